@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+class AppState;
+class Scene;
+
+// Play time of this run in milliseconds: the time during which `playing` was true.
+extern uint32_t playTimeThisRun;
+
+// Fixed 40-millisecond ticks with catch-up, scene switching at tick boundaries and one
+// draw per pass.
+class GameLoop {
+public:
+    // A stalled machine never runs more than this many ticks in one pass; the loop then
+    // re-bases instead of building a backlog.
+    static constexpr uint32_t kMaxCatchUpTicks = 25;
+
+    explicit GameLoop(AppState* state);
+    virtual ~GameLoop() = default;
+    virtual void update() = 0;
+
+    void run();
+    void rebase();
+    void setTickLength(uint32_t ms);
+    void requestScene(Scene* scene) { requestedScene = scene; }
+    Scene* currentScene() const { return current; }
+
+    bool startRequested = false;
+    bool awaitingStart = false;
+    bool idle = false;
+    bool playing = false;
+    AppState* appState;
+    uint32_t tickCount = 0;
+    uint32_t tickLength = 40;
+    uint32_t baseTime = 0;
+    Scene* current = nullptr;
+    Scene* requestedScene = nullptr;
+    uint32_t stopwatchStart = 0;
+};

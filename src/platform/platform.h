@@ -1,0 +1,35 @@
+#pragma once
+// The platform layer: the one place the game meets the machine. Each capability is an
+// abstract class; a backend (sdl/ or headless/) installs one object per capability before
+// the game starts. Game code reaches them through the accessors below.
+
+namespace platform {
+
+class Clock;
+class Keyboard;
+class Window;
+class Audio;
+class Dialogs;
+class Registry;
+
+struct Services {
+    Clock* clock = nullptr;
+    Keyboard* keyboard = nullptr;
+    Window* window = nullptr;
+    Audio* audio = nullptr;      // null: no sound at all
+    Dialogs* dialogs = nullptr;
+    Registry* registry = nullptr;
+};
+
+// Replaces the installed services (pointers are not owned). Tests install their own.
+void install(const Services& services);
+const Services& services();
+
+Clock& clock();
+Keyboard& keyboard();
+Window& window();
+Audio* audio();
+Dialogs& dialogs();
+Registry& registry();
+
+}  // namespace platform

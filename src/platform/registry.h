@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using RegistryKey = uint32_t;   // 0 is no key
+
+enum class RegistryType : uint32_t { None = 0, String = 1, Binary = 3, Dword = 4 };
+
+// The machine hive: keys below the machine root, values kept as raw typed bytes.
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // Opens the key, creating it when missing; `created` tells which. 0 on failure.
+    virtual RegistryKey createKey(const std::string& path, bool* created) = 0;
+    // Copies at most *size bytes into `buffer`; *size becomes the value's length. False when
+    // the value is missing or longer than the buffer.
+    virtual bool queryValue(RegistryKey key, const std::string& name, RegistryType* type,
+                            uint8_t* buffer, uint32_t* size) = 0;
+    virtual bool setValue(RegistryKey key, const std::string& name, RegistryType type,
+                          const uint8_t* bytes, uint32_t size) = 0;
+    virtual void closeKey(RegistryKey key) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/registry.h"
+
+// The few values that outlive a run, in one registry key.
+class SettingsStore {
+public:
+    virtual ~SettingsStore();
+    bool open(const char* path);
+    uint32_t readDword(const char* name);
+    const char* readString(const char* name);
+    bool writeDword(const char* name, uint32_t value);
+    bool writeString(const char* name, const char* text);
+
+    platform::RegistryKey key = 0;
+    uint32_t disposition = 0;
+    char textBuffer[1024] = {};
+};
+extern SettingsStore settings;

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+class Window;
+struct Menu;
+}
+class ButtonBar;
+
+// The program-wide key/text table; localises the menu and the buttons.
+class TextTable {
+public:
+    virtual ~TextTable();
+    void attachWindow(platform::Window* window);
+    void setButtonBar(ButtonBar* bar);
+    void load(const char* source);
+    const char* lookup(const char* key) const;
+    void add(const char* key, const char* text);
+    void clear();
+
+    platform::Window* window = nullptr;
+    platform::Menu* menu = nullptr;
+    ButtonBar* buttonBar = nullptr;
+    std::vector<std::string> keys;
+    std::vector<std::string> texts;
+    std::vector<std::string> savedMenuTexts;
+    std::vector<std::string> savedCaptions;
+    bool buttonsLocalised = false;
+    bool destroying = false;
+};
+extern TextTable textTable;
+
+// The built-in English table (the TEXT resource "texttable"), zero-terminated.
+const char* builtInTextTable();
