@@ -1,0 +1,31 @@
+#pragma once
+// The headless backend: virtual clock, scripted keys, captured frames, logged sound,
+// scripted dialog answers, an in-memory registry.
+namespace platform {
+class Audio;
+class Dialogs;
+class Registry;
+}
+
+namespace platform::headless {
+class HeadlessClock;
+class HeadlessKeyboard;
+class HeadlessWindow;
+class HeadlessAudio;
+class HeadlessDialogs;
+
+// Installs a fresh set of headless services and returns them for the caller to drive.
+struct Backend {
+    HeadlessClock* clock;
+    HeadlessKeyboard* keyboard;
+    HeadlessWindow* window;
+    HeadlessAudio* audio;
+    HeadlessDialogs* dialogs;
+    Registry* registry;
+};
+Backend& installServices();
+
+HeadlessAudio* createAudio();
+HeadlessDialogs* createDialogs();
+Registry* createMemoryRegistry();
+}  // namespace platform::headless
