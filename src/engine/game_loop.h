@@ -36,4 +36,9 @@ public:
     Scene* current = nullptr;
     Scene* requestedScene = nullptr;
     uint32_t stopwatchStart = 0;
+    // Whether the stopwatch runs; kept apart from `stopwatchStart` because the clock may
+    // read 0 at the moment counting starts.
+    bool stopwatchRunning = false;
+    // Ticks run in the latest pass (for tests and the benchmarks).
+    uint32_t ticksLastPass = 0;
 };

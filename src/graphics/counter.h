@@ -14,6 +14,9 @@ extern bool tamperFlag;
 class GuardedCounter : public SceneNode {
 public:
     GuardedCounter();
+    // A copy encodes the value anew in its own words (never the other's storage).
+    GuardedCounter(const GuardedCounter& other);
+    GuardedCounter& operator=(const GuardedCounter& other);
     ~GuardedCounter() override;
     void set(int32_t value);
     int32_t get() const;

@@ -1,0 +1,77 @@
+// The fixed-step loop: 40-millisecond ticks caught up against the clock, scene switches
+// at tick boundaries, one draw per pass.
+#include "engine/game_loop.h"
+
+#include "engine/input.h"
+#include "engine/scene.h"
+#include "graphics/image.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+uint32_t playTimeThisRun = 0;
+
+GameLoop::GameLoop(AppState* state) : appState(state) {
+    baseTime = platform::clock().nowMs();
+    setTickLength(40);
+}
+
+void GameLoop::setTickLength(uint32_t ms) {
+    tickLength = ms > 0 ? ms : 1;   // a zero length would divide by zero in rebase
+    rebase();
+}
+
+void GameLoop::rebase() {
+    // The ticks the elapsed time calls for count as run: time spent outside the loop (a
+    // dialog, the start command) is skipped, not caught up in a burst.
+    tickCount = (platform::clock().nowMs() - baseTime) / tickLength;
+}
+
+void GameLoop::run() {
+    platform::Clock& clock = platform::clock();
+    ticksLastPass = 0;
+
+    uint32_t now = clock.nowMs();
+    if (playing) {
+        if (!stopwatchRunning) {
+            stopwatchStart = now;
+            stopwatchRunning = true;
+        }
+    } else if (stopwatchRunning) {
+        playTimeThisRun += now - stopwatchStart;
+        stopwatchStart = 0;
+        stopwatchRunning = false;
+    }
+
+    clock.requestFinePeriod();
+
+    uint32_t elapsed = clock.nowMs() - baseTime;
+    uint32_t due = tickCount * tickLength;
+    if (due > elapsed) {
+        clock.sleepMs(due - elapsed);
+    } else if (due < elapsed) {
+        do {
+            inputState.poll();
+            if (requestedScene) {
+                if (current) current->tick();
+                if (requestedScene != current && (!current || !current->onHold)) {
+                    current = requestedScene;
+                    current->enter();
+                    inputState.reset();
+                }
+            }
+            update();
+            ++tickCount;
+            ++ticksLastPass;
+            if (ticksLastPass >= kMaxCatchUpTicks) {
+                // A machine slower than the ticks would never catch up: drop the backlog.
+                if (tickCount * tickLength < clock.nowMs() - baseTime) rebase();
+                break;
+            }
+        } while (tickCount * tickLength < clock.nowMs() - baseTime);
+    }
+
+    if (requestedScene && current) {
+        screenImage.setPalette(current->palette.entries);
+        current->draw();
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Modal dialogs and message boxes. A dialog is built from a template (dialog_template.h) and
+// driven by a procedure that the program supplies: the backend tells it about initialisation,
+// commands, moves and paints, and the procedure answers through the running dialog's handle.
+// While a dialog runs, the program's own loop does not: the call returns when it has ended.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/dialog_template.h"
+
+namespace platform {
+
+// Command identifiers with a fixed meaning.
+constexpr uint16_t kIdOk = 1;
+constexpr uint16_t kIdCancel = 2;   // Escape, and the close box of a dialog with one
+constexpr uint16_t kIdYes = 6;
+constexpr uint16_t kIdNo = 7;
+
+enum class DialogMessage {
+    Init,      // the controls exist with the template's texts; set texts and focus now
+    Command,   // a button was pressed (`id`), Enter (the default button) or Escape (kIdCancel)
+    Move,      // the dialog was moved
+    Paint,     // the dialog is about to be drawn afresh
+};
+
+// What a dialog procedure may do with the dialog that is running it.
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    virtual void setCaption(std::string_view text) = 0;
+    virtual void setItemText(uint16_t id, std::string_view text) = 0;
+    // The control's text, at most `maxChars` characters; empty for an unknown control.
+    virtual std::string itemText(uint16_t id, size_t maxChars = 4095) const = 0;
+    virtual void setFocus(uint16_t id) = 0;
+    // Ends the dialog once the procedure returns; Dialogs::run answers `result`.
+    virtual void end(int result) = 0;
+    // Puts the dialog on screen now, before a long blocking step shows its new texts.
+    virtual void redraw() {}
+};
+
+using DialogProc = std::function<void(DialogHost& dialog, DialogMessage message, uint16_t id)>;
+
+enum class MessageButtons { Ok, OkCancel, YesNo };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Runs the dialog until its procedure ends it. -1 when it cannot be shown.
+    virtual int run(const DialogTemplate& dialog, const DialogProc& proc) = 0;
+    // A message box over whatever is on screen; answers kIdOk, kIdCancel, kIdYes or kIdNo.
+    virtual int messageBox(std::string_view text, std::string_view caption,
+                           MessageButtons buttons) = 0;
+};
+
+// Runs the dialog of DIALOG resource `number` with the installed Dialogs; -1 when the
+// template is missing or malformed.
+int runDialog(uint32_t number, const DialogProc& proc);
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+// The headless registry: the same hive as the desktop's, without a file.
+#include "platform/headless/headless_services.h"
+#include "platform/registry_file.h"
+
+namespace platform::headless {
+
+Registry* createMemoryRegistry() { return new HiveRegistry(); }
+
+}  // namespace platform::headless

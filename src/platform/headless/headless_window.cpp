@@ -1,0 +1,86 @@
+#include "platform/headless/headless_window.h"
+
+#include "platform/window_layout.h"
+
+namespace platform::headless {
+
+bool HeadlessWindow::create(const WindowSpec& s) {
+    spec.title = s.title;
+    spec.clientWidth = s.clientWidth;
+    spec.clientHeight = s.clientHeight;
+    spec.iconPixels = s.iconPixels;
+    spec.iconSize = s.iconSize;
+    spec.menuTemplate = nullptr;   // the caller's template need not outlive the call
+    buttons.clear();   // a window made again starts without children
+    hasMenu = s.menuTemplate != nullptr;
+    if (hasMenu) copyMenu(*s.menuTemplate, ownMenu);
+    created = true;
+    return true;
+}
+
+bool HeadlessWindow::pollEvent(WindowEvent& event) {
+    if (events.empty()) return false;
+    event = events.front();
+    events.pop_front();
+    return true;
+}
+
+void HeadlessWindow::present(const uint32_t* pixels, int width, int height, int x, int y) {
+    ++presentCount;
+    if (frameHistory == 0) return;
+    Frame f;
+    if (pixels && width > 0 && height > 0)
+        f.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+    f.width = width;
+    f.height = height;
+    f.x = x;
+    f.y = y;
+    if (frames.size() >= frameHistory) frames.pop_front();
+    frames.push_back(std::move(f));
+}
+
+bool HeadlessWindow::setFullScreen(bool on) {
+    if (on && fullScreenFails) return false;
+    if (on != full) ++fullScreenChanges;
+    full = on;
+    return true;
+}
+
+void HeadlessWindow::clientSize(int& width, int& height) const {
+    width = full ? kFullScreenWidth : spec.clientWidth;
+    height = full ? kFullScreenHeight : spec.clientHeight;
+}
+
+ButtonHandle HeadlessWindow::createButton(const std::string& caption, int x, int y, int width,
+                                          int height, bool multiline) {
+    buttons.push_back(Button{caption, x, y, width, height, multiline});
+    return ButtonHandle(buttons.size());
+}
+
+void HeadlessWindow::setButtonText(ButtonHandle handle, const std::string& caption) {
+    if (handle >= 1 && handle <= buttons.size()) buttons[handle - 1].caption = caption;
+}
+
+void HeadlessWindow::moveButton(ButtonHandle handle, int x, int y, int width, int height) {
+    if (handle < 1 || handle > buttons.size()) return;
+    Button& b = buttons[handle - 1];
+    b.x = x;
+    b.y = y;
+    b.width = width;
+    b.height = height;
+}
+
+void HeadlessWindow::clickButton(ButtonHandle handle) {
+    push(WindowEvent{WindowEvent::Type::ButtonClick, 0, handle});
+}
+
+void HeadlessWindow::chooseMenu(uint16_t command) {
+    push(WindowEvent{WindowEvent::Type::MenuCommand, command, 0});
+}
+
+const Button* HeadlessWindow::button(ButtonHandle handle) const {
+    if (handle < 1 || handle > buttons.size()) return nullptr;
+    return &buttons[handle - 1];
+}
+
+}  // namespace platform::headless

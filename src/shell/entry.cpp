@@ -1,0 +1,59 @@
+// Start-up, the main loop and shutdown, in the order the rest of the program relies on.
+#include "shell/entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/game_loop.h"
+#include "graphics/main_window.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "shell/commands.h"
+
+namespace {
+
+bool debugLog() {
+    static const bool on = std::getenv("ZORVIK_DEBUG") != nullptr;
+    return on;
+}
+
+}  // namespace
+
+int zorvikMain() {
+    shellFirstStartup();
+
+    // The key press that started the program must not reach the game.
+    while (platform::keyboard().asyncKeyState(platform::vk::Return) != 0)
+        platform::clock().sleepMs(1);
+
+    shellSecondStartup();
+
+    mainWindow = new MainWindow("Zorvik");
+    mainWindow->setMenuResource(128);
+    mainWindow->setIconResource(341);
+    mainWindow->setPictureSize(400, 300);
+    layoutButtonBar(mainWindow->buttonBar);
+    mainWindow->create();
+    attachTextTable(*mainWindow);
+    game = createGame();
+
+    while (!mainWindow->isQuitting()) {
+        mainWindow->pumpMessages();
+        game->run();
+        mainWindow->present();
+        uint16_t command = mainWindow->takeCommand();
+        if (command != 0) {
+            if (debugLog()) std::fprintf(stderr, "zorvik: command %u\n", unsigned(command));
+            actOnCommand(command);
+        }
+        shellPerPassSteps();
+    }
+
+    shellShutdownStep();
+    delete mainWindow;
+    mainWindow = nullptr;
+    delete game;
+    game = nullptr;
+    return 0;
+}
