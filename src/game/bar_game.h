@@ -92,6 +92,9 @@ public:
     // The widths of the boxes painted at the end of a round and of a game: digits of the
     // value (0 counts as one) set 14 pixels apart.
     static int32_t boxExtraWidth(int32_t value);
+    // Paint the boxes straight into the screen picture, over whatever it shows.
+    void paintLevelBox();
+    void paintScoreBox();
 
     // Assets, loaded once. Declared before the scenes so that they outlive every node.
     AnimationSet backgroundSet;
@@ -140,6 +143,10 @@ public:
     int32_t drinks = kTrayCapacity;
     int32_t actionCountdown = 0;
     BartenderPosition* bartender = nullptr;
+    // The bartender's cell when the current tick began, before his move; a guest waits
+    // on while the bartender stands at his table.
+    int32_t tickStartColumn = 0;
+    int32_t tickStartRow = 0;
     GameRandom random;
 
     // The player's sound-effects switch; null means on. The shell points it at its own.
@@ -158,8 +165,6 @@ private:
     void guestGivesUp(int t);
     void dancerGivesUp(int d);
     void continueAfterBox();
-    void paintLevelBox();
-    void paintScoreBox();
     Sprite* addPanel(int32_t w, int32_t h, float x, float y);
     void buildTables();
     void buildDancers();

@@ -31,7 +31,7 @@ void reportMissing(std::string_view type, const ResourceName& name) {
     static std::set<std::string> reported;
     std::string key(type);
     key += ' ';
-    key += name.isNumber() ? std::to_string(name.number) : std::string(name.text);
+    key += name.isNumber() ? std::to_string(name.number) : '"' + std::string(name.text) + '"';
     if (reported.insert(key).second)
         std::fprintf(stderr, "zorvik: resource %s is missing\n", key.c_str());
 }

@@ -12,6 +12,8 @@ public:
     const char* readString(const char* name);
     bool writeDword(const char* name, uint32_t value);
     bool writeString(const char* name, const char* text);
+    // Closes the key while the registry still exists; reads and writes then fail.
+    void close();
 
     platform::RegistryKey key = 0;
     uint32_t disposition = 0;

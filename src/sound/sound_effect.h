@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "engine/scene_node.h"
 #include "platform/resources.h"
@@ -25,6 +26,9 @@ public:
     SoundEffect() = default;
     ~SoundEffect() override;
     bool load(uint32_t name);
+    // As load, from WAVE bytes that outlive the effect, kept under `name` for the simple
+    // player; load finds the resource's bytes and calls this.
+    bool loadWave(uint32_t name, std::span<const uint8_t> wave);
     void play();
     void stop();
 

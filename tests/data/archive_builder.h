@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testfiles {
@@ -28,14 +29,18 @@ inline void putU32BE(Bytes& b, uint32_t v) {
     putU16BE(b, v >> 16);
     putU16BE(b, v & 0xFFFF);
 }
-inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void putText(Bytes& b, const std::string& s) {
+    for (char c : s) b.push_back(uint8_t(c));
+}
 inline void putBytes(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 struct ZipEntry {
+    ZipEntry(std::string n, Bytes d, uint16_t m = 0, uint32_t compressed = ~0u, Bytes x = {})
+        : name(std::move(n)), data(std::move(d)), method(m), compressedSize(compressed), extra(std::move(x)) {}
     std::string name;
     Bytes data;
-    uint16_t method = 0;           // 0 stored, 8 deflated
-    uint32_t compressedSize = ~0u; // ~0: same as the data size
+    uint16_t method;          // 0 stored, 8 deflated
+    uint32_t compressedSize;  // ~0: same as the data size
     Bytes extra;
 };
 

@@ -56,10 +56,11 @@ TEST(PaletteRamp, CountsAndDirections) {
         for (uint32_t e : p.entries) written += e != 1;
         EXPECT_EQ(written, c.written) << c.first << " " << c.count;
         if (c.written == 4) {
-            EXPECT_EQ(p.entries[c.first], c.firstValue);
             EXPECT_EQ(p.entries[c.first + 3], c.lastValue);
         }
-        if (c.first >= 0 && c.written > 0) EXPECT_EQ(p.entries[c.first], c.firstValue);
+        if (c.first >= 0 && c.written > 0) {
+            EXPECT_EQ(p.entries[c.first], c.firstValue);
+        }
     }
 }
 

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "build.h"
 
 namespace {
@@ -18,18 +16,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __linux__
-    // The quantiser splits its averaging work over OpenMP threads, and the split changes
-    // the rounding of the palette. One OpenMP thread per process keeps the palettes the
-    // same on every machine; the batches still run side by side on our own threads. The
-    // thread count is read when the library loads, hence the fresh start.
-    if (const char* n = std::getenv("OMP_NUM_THREADS"); !n || std::strcmp(n, "1") != 0) {
-        setenv("OMP_NUM_THREADS", "1", 1);
-        execv("/proc/self/exe", argv);
-        std::perror("zorvik-assetc: restarting with OMP_NUM_THREADS=1");
-        return 2;
-    }
-#endif
+    assetc::restartWithOneOpenMpThread(argv);
     assetc::BuildOptions options;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {

@@ -1,10 +1,15 @@
 #include "build.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 #include "asset_table.h"
 #include "byte_io.h"
@@ -20,6 +25,18 @@ namespace assetc {
 
 namespace fs = std::filesystem;
 
+void restartWithOneOpenMpThread(char** argv) {
+#ifdef __linux__
+    if (const char* n = std::getenv("OMP_NUM_THREADS"); n && std::strcmp(n, "1") == 0) return;
+    setenv("OMP_NUM_THREADS", "1", 1);
+    execv("/proc/self/exe", argv);
+    std::perror("restarting with OMP_NUM_THREADS=1");
+    std::exit(2);
+#else
+    (void)argv;
+#endif
+}
+
 bool runParallel(size_t count, unsigned threads,
                  const std::function<bool(size_t, std::string*)>& job, std::string* error) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -30,11 +47,12 @@ bool runParallel(size_t count, unsigned threads,
     size_t firstFailure = count;
     std::string firstError;
     auto worker = [&] {
-        for (size_t i; !failed && (i = next++) < count;) {
+        // Every job runs even after a failure, so which error is reported never depends
+        // on timing.
+        for (size_t i; (i = next++) < count;) {
             std::string why;
             if (!job(i, &why)) {
                 std::lock_guard<std::mutex> guard(lock);
-                // Report the lowest failing job, so the message does not depend on timing.
                 if (i < firstFailure) firstFailure = i, firstError = why;
                 failed = true;
             }
@@ -62,7 +80,7 @@ bool listFrameFiles(const fs::path& folder, size_t expected, std::vector<fs::pat
     if (ec) return fail(ec.message());
     std::sort(files.begin(), files.end());
     for (size_t i = 0; i < std::max(files.size(), expected); ++i) {
-        char prefix[8];
+        char prefix[24];
         std::snprintf(prefix, sizeof prefix, "%02zu-", i);
         if (i >= files.size())
             return fail("frame " + std::to_string(i) + " is missing (" + prefix +

@@ -25,8 +25,16 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
 bool listFrameFiles(const std::filesystem::path& folder, size_t expected,
                     std::vector<std::filesystem::path>& files, std::string* error);
 
-// Runs job(0) .. job(count - 1) on up to `threads` threads; the first failure wins.
+// Runs job(0) .. job(count - 1) on up to `threads` threads; reports the error of the
+// lowest-numbered job that failed.
 bool runParallel(size_t count, unsigned threads,
                  const std::function<bool(size_t, std::string*)>& job, std::string* error);
+
+// The quantiser splits its averaging work over OpenMP threads, and the split changes the
+// rounding of the palette. Programs that quantise call this first thing in main(): it
+// restarts the program with one OpenMP thread unless it already has exactly one, so the
+// palettes are the same on every machine. The batches still run side by side on our own
+// threads. (The OpenMP thread count is read when the library loads, hence the restart.)
+void restartWithOneOpenMpThread(char** argv);
 
 }  // namespace assetc

@@ -2,6 +2,8 @@
 
 #include <libimagequant.h>
 
+#include "asset_table.h"
+
 #include <memory>
 
 namespace assetc {

@@ -159,7 +159,12 @@ bool parseClip(const std::string& source, Clip& clip, std::string& error) {
     };
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        // '#' starts a comment only at a word's start: F#3 is a note.
+        for (size_t i = 0; i < line.size(); ++i)
+            if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+                line.erase(i);
+                break;
+            }
         std::string tail;
         if (auto bar = line.find('|'); bar != std::string::npos) {
             tail = line.substr(bar + 1);

@@ -19,6 +19,8 @@
 // "x" a hit, "X" an accented hit, a note name or a chord "C4+E4+G4", "_" holds the
 // previous token one step longer.
 //
+// A '#' at the start of a word begins a comment, so F#3 stays a note.
+//
 // Everything is rendered at four times the output rate, low-passed below 4.5 kHz, taken
 // down to 11025 Hz, freed of DC, brought to the loudness and kept under -1 dBFS.
 #include <cstdint>

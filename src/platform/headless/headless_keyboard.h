@@ -2,6 +2,7 @@
 // Scripted keys with the latch of a real keyboard: a key pressed and released between two
 // reads is still reported once.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/keyboard.h"

@@ -103,6 +103,9 @@ private:
     std::vector<Button> buttons;
     std::deque<WindowEvent> events;
     bool pumped = false;         // events were taken from SDL since the last frame
+    bool eventsSinceFrame = true;
+    int settleFrames = 0;
+    uint32_t lastFrameMs = 0;
     bool closeRequested = false; // a close that arrived during a modal dialog
     bool minimised = false;
     bool full = false;

@@ -1,0 +1,388 @@
+// Modal dialogs in the game window: while one runs, a nested loop keeps showing the frozen
+// game picture and the inert menu and buttons, with the dialog drawn over them by Dear ImGui
+// from its template. The game does not tick meanwhile; the caller re-bases its clock after.
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/sdl/sdl_services.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Dialog units are laid out on the base units of an 8-point sans-serif font: an average
+// character 6 pixels wide and 13 high; x counts quarters of a character, y eighths.
+constexpr float kBaseWidth = 6.0f;
+constexpr float kBaseHeight = 13.0f;
+constexpr size_t kEditCapacity = 1024;
+
+std::string toUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '\r') continue;   // CR LF shows as one line break
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// What the player typed goes back to the program in its 8-bit form.
+std::string fromUtf8(const char* s, size_t maxChars) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p && out.size() < maxChars; ++p) {
+        if (*p < 0x80) {
+            out += char(*p);
+        } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+            unsigned v = unsigned(*p & 0x1F) << 6 | unsigned(p[1] & 0x3F);
+            out += v < 0x100 ? char(v) : '?';
+            ++p;
+        } else {
+            out += '?';
+            while ((p[1] & 0xC0) == 0x80) ++p;
+        }
+    }
+    return out;
+}
+
+ImU32 rgb(uint8_t r, uint8_t g, uint8_t b) { return IM_COL32(r, g, b, 255); }
+
+struct Control {
+    const DialogControl* tpl;
+    std::string text;                 // the program's 8-bit text
+    std::vector<char> edit;           // UTF-8 buffer of an editable field
+    bool editDirty = true;            // `text` changed: refill `edit`
+};
+
+class Running : public DialogHost {
+public:
+    Running(const DialogTemplate& t, int serial) : tpl(t) {
+        id = "###dialog" + std::to_string(serial);
+        caption = t.caption;
+        for (const DialogControl& c : t.controls) controls.push_back(Control{&c, c.text, {}, true});
+        for (const DialogControl& c : t.controls)
+            if (c.style & ctl::TabStop) {
+                focus = c.id;
+                break;
+            }
+    }
+
+    void setCaption(std::string_view text) override { caption = std::string(text); }
+    void setItemText(uint16_t cid, std::string_view text) override {
+        if (Control* c = find(cid)) {
+            c->text = std::string(text);
+            c->editDirty = true;
+        }
+    }
+    std::string itemText(uint16_t cid, size_t maxChars) const override {
+        for (const Control& c : controls)
+            if (c.tpl->id == cid) {
+                if (!c.editDirty && !c.edit.empty()) return fromUtf8(c.edit.data(), maxChars);
+                return c.text.substr(0, maxChars);
+            }
+        return {};
+    }
+    void setFocus(uint16_t cid) override {
+        if (find(cid)) {
+            focus = cid;
+            focusPending = true;
+        }
+    }
+    void end(int r) override {
+        result = r;
+        ended = true;
+    }
+    void redraw() override {
+        if (redrawHook) redrawHook();
+    }
+
+    Control* find(uint16_t cid) {
+        for (Control& c : controls)
+            if (c.tpl->id == cid) return &c;
+        return nullptr;
+    }
+
+    const DialogTemplate& tpl;
+    std::string id;
+    std::string caption;
+    std::vector<Control> controls;
+    uint16_t focus = 0;
+    bool focusPending = true;
+    bool ended = false;
+    int result = 0;
+    std::function<void()> redrawHook;
+
+    // Filled while drawing, handled after the frame.
+    std::vector<uint16_t> commands;
+    bool moved = false;
+    bool placed = false;
+    ImVec2 lastPos{0, 0};
+};
+
+class SdlDialogs : public Dialogs {
+public:
+    explicit SdlDialogs(SdlWindow& w) : window(w) {}
+
+    int run(const DialogTemplate& tpl, const DialogProc& proc) override {
+        if (!window.exists()) return -1;
+        Running dialog(tpl, ++serial);
+        dialog.redrawHook = [this] { frame(); };
+        stack.push_back(&dialog);
+        proc(dialog, DialogMessage::Init, 0);
+        bool paint = true;
+        while (!dialog.ended) {
+            if (paint) {
+                proc(dialog, DialogMessage::Paint, 0);
+                paint = false;
+                if (dialog.ended) break;
+            }
+            frame();
+            std::vector<uint16_t> commands;
+            commands.swap(dialog.commands);
+            for (uint16_t c : commands) {
+                proc(dialog, DialogMessage::Command, c);
+                if (dialog.ended) break;
+            }
+            if (!dialog.ended && dialog.moved) {
+                dialog.moved = false;
+                proc(dialog, DialogMessage::Move, 0);
+                paint = true;
+            }
+            // The software renderer does not wait for the display; a dialog needs no more.
+            SDL_Delay(10);
+        }
+        stack.pop_back();
+        return dialog.result;
+    }
+
+    int messageBox(std::string_view text, std::string_view caption,
+                   MessageButtons buttons) override {
+        if (!window.exists()) return buttons == MessageButtons::YesNo ? kIdNo : kIdCancel;
+        DialogTemplate t;
+        t.style = dlg::Popup | dlg::Caption | (buttons == MessageButtons::YesNo ? 0 : dlg::SysMenu);
+        t.caption = std::string(caption);
+        // Wide enough for a sentence per line; as high as the wrapped text needs.
+        const int width = 240, textWidth = 220;
+        int lines = 0;
+        size_t column = 0;
+        for (char c : text) {
+            if (c == '\n') { ++lines; column = 0; }
+            else if (c != '\r' && ++column >= 52) { ++lines; column = 0; }
+        }
+        lines = std::clamp(lines + 1, 1, 30);
+        const int textHeight = lines * 9;
+        t.width = width;
+        t.height = 14 + textHeight + 10 + 14 + 7;
+        DialogControl body{0xFFFF, ControlKind::Static, std::string(text), 10, 10, textWidth, textHeight, 0};
+        t.controls.push_back(body);
+        auto button = [&](uint16_t id, const char* label, int x, bool def) {
+            t.controls.push_back(DialogControl{id, def ? ControlKind::DefaultButton : ControlKind::PushButton,
+                                               label, x, t.height - 21, 50, 14, ctl::TabStop});
+        };
+        const int y2 = width / 2;
+        switch (buttons) {
+        case MessageButtons::Ok: button(kIdOk, "OK", y2 - 25, true); break;
+        case MessageButtons::OkCancel:
+            button(kIdOk, "OK", y2 - 55, true);
+            button(kIdCancel, "Cancel", y2 + 5, false);
+            break;
+        case MessageButtons::YesNo:
+            button(kIdYes, "Yes", y2 - 55, true);
+            button(kIdNo, "No", y2 + 5, false);
+            break;
+        }
+        int answer = 0;
+        run(t, [&](DialogHost& d, DialogMessage m, uint16_t id) {
+            if (m != DialogMessage::Command) return;
+            // Escape and the close box mean OK in a box that only has OK; a Yes/No box
+            // has neither and needs an answer.
+            if (id == kIdCancel && buttons == MessageButtons::Ok) id = kIdOk;
+            if (id == kIdCancel && buttons == MessageButtons::YesNo) return;
+            if (id == kIdOk || id == kIdCancel || id == kIdYes || id == kIdNo) {
+                answer = id;
+                d.end(id);
+            }
+        });
+        return answer;
+    }
+
+private:
+    void frame() {
+        window.modalFrame([this] {
+            ImGui::PushFont(window.uiFont());
+            for (size_t i = 0; i < stack.size(); ++i) draw(*stack[i], i + 1 == stack.size());
+            ImGui::PopFont();
+        });
+    }
+
+    float px(int du) const { return std::round(du * kBaseWidth / 4.0f * window.uiScale()); }
+    float py(int du) const { return std::round(du * kBaseHeight / 8.0f * window.uiScale()); }
+
+    void draw(Running& d, bool active) {
+        const DialogTemplate& t = d.tpl;
+        const float s = window.uiScale();
+        const bool hasCaption = (t.style & dlg::Caption) != 0;
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, std::max(1.0f, std::floor(s)));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3 * s, 2 * s));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.83f, 0.82f, 0.78f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.25f, 0.25f, 0.25f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_TitleBg, ImVec4(0.04f, 0.14f, 0.42f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_TitleBgActive, ImVec4(0.04f, 0.14f, 0.42f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.83f, 0.82f, 0.78f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.87f, 0.86f, 0.83f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.70f, 0.69f, 0.66f, 1.0f));
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(1, 1, 1, 1));
+        ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(1, 1, 1, 1));
+
+        const float title = hasCaption ? ImGui::GetFrameHeight() : 0.0f;
+        ImGuiViewport* vp = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2, vp->Pos.y + vp->Size.y / 2),
+                                ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowSize(ImVec2(px(t.width), py(t.height) + title));
+        if (active) ImGui::SetNextWindowFocus();
+        ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                 ImGuiWindowFlags_NoScrollWithMouse |
+                                 (hasCaption ? 0 : ImGuiWindowFlags_NoTitleBar);
+        bool open = true;
+        std::string name = toUtf8(d.caption.empty() ? std::string(" ") : d.caption) + d.id;
+        ImGui::Begin(name.c_str(), (t.style & dlg::SysMenu) && active ? &open : nullptr, flags);
+        if (!active) ImGui::BeginDisabled();
+
+        ImVec2 pos = ImGui::GetWindowPos();
+        if (d.placed && (pos.x != d.lastPos.x || pos.y != d.lastPos.y)) d.moved = true;
+        d.placed = true;
+        d.lastPos = pos;
+
+        for (Control& c : d.controls) drawControl(d, c, title, active);
+
+        if (active) {
+            if (!open) d.commands.push_back(kIdCancel);   // the close box
+            const bool typing = ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d);
+            if (!typing && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
+                Control* f = d.find(d.focus);
+                bool button = f && (f->tpl->kind == ControlKind::PushButton ||
+                                    f->tpl->kind == ControlKind::DefaultButton);
+                uint16_t def = t.defaultButton();
+                d.commands.push_back(button ? d.focus : (def ? def : kIdOk));
+            }
+            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+                d.commands.push_back(kIdCancel);
+        }
+        if (!active) ImGui::EndDisabled();
+        ImGui::End();
+        ImGui::PopStyleColor(10);
+        ImGui::PopStyleVar(3);
+    }
+
+    bool focusedMultiLineEdit(Running& d) {
+        Control* f = d.find(d.focus);
+        return f && f->tpl->kind == ControlKind::Edit && (f->tpl->style & ctl::MultiLine) &&
+               !(f->tpl->style & ctl::ReadOnly);
+    }
+
+    void drawControl(Running& d, Control& c, float title, bool active) {
+        const DialogControl& k = *c.tpl;
+        const float s = window.uiScale();
+        const ImVec2 at(px(k.x), title + py(k.y));
+        const ImVec2 size(px(k.width), py(k.height));
+        ImGui::SetCursorPos(at);
+        ImGui::PushID(int(k.id) + 0x10000 * int(&c - d.controls.data()));
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        switch (k.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefaultButton: {
+            std::string label = toUtf8(c.text) + "##b";
+            if (ImGui::Button(label.c_str(), size)) {
+                d.focus = k.id;
+                d.commands.push_back(k.id);
+            }
+            // The default or focused button wears the dark frame.
+            if (k.kind == ControlKind::DefaultButton || d.focus == k.id) {
+                ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
+                dl->AddRect(p0, p1, rgb(0, 0, 0), 0, 0, std::max(1.0f, std::floor(s)));
+            }
+            break;
+        }
+        case ControlKind::Edit:
+            if (k.style & ctl::ReadOnly) {
+                // A read-only box shows wrapped text on white and scrolls when it is long.
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 1));
+                ImGuiWindowFlags f = (k.style & ctl::VScroll) ? 0 : ImGuiWindowFlags_NoScrollbar;
+                ImGui::BeginChild("ro", size, (k.style & (ctl::ClientEdge | ctl::Border)) != 0, f);
+                ImGui::SetCursorPos(ImVec2(2 * s, 2 * s));
+                ImGui::PushTextWrapPos(size.x - ((k.style & ctl::VScroll) ? ImGui::GetStyle().ScrollbarSize : 0) - 2 * s);
+                std::string shown = toUtf8(c.text);
+                ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
+                ImGui::PopTextWrapPos();
+                ImGui::EndChild();
+                ImGui::PopStyleColor();
+            } else {
+                if (c.editDirty) {
+                    std::string u = toUtf8(c.text);
+                    c.edit.assign(std::max(kEditCapacity, u.size() + 1), '\0');
+                    std::copy(u.begin(), u.end(), c.edit.begin());
+                    c.editDirty = false;
+                }
+                if (active && d.focusPending && d.focus == k.id) ImGui::SetKeyboardFocusHere();
+                ImGui::SetNextItemWidth(size.x);
+                ImGuiInputTextFlags f = (k.style & ctl::Password) ? ImGuiInputTextFlags_Password : 0;
+                if (k.style & ctl::MultiLine)
+                    ImGui::InputTextMultiline("##e", c.edit.data(), c.edit.size(), size, f);
+                else
+                    ImGui::InputText("##e", c.edit.data(), c.edit.size(), f);
+                if (ImGui::IsItemActivated()) d.focus = k.id;
+            }
+            break;
+        case ControlKind::Static: {
+            ImGui::BeginChild("st", size, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
+                                                 ImGuiWindowFlags_NoScrollWithMouse);
+            ImGui::PushTextWrapPos(size.x);
+            std::string shown = toUtf8(c.text);
+            ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
+            ImGui::PopTextWrapPos();
+            ImGui::EndChild();
+            break;
+        }
+        case ControlKind::GroupBox: {
+            ImVec2 origin = ImGui::GetCursorScreenPos();
+            float half = ImGui::GetFontSize() / 2;
+            ImVec2 p0(origin.x, origin.y + half), p1(origin.x + size.x, origin.y + size.y);
+            dl->AddRect(p0, p1, rgb(0x80, 0x80, 0x80));
+            std::string shown = toUtf8(c.text);
+            ImVec2 textSize = ImGui::CalcTextSize(shown.c_str());
+            ImVec2 tp(origin.x + 6 * s, origin.y);
+            dl->AddRectFilled(ImVec2(tp.x - 2 * s, tp.y), ImVec2(tp.x + textSize.x + 2 * s, tp.y + textSize.y),
+                              rgb(0xD4, 0xD0, 0xC8));
+            dl->AddText(tp, rgb(0, 0, 0), shown.c_str());
+            break;
+        }
+        }
+        ImGui::PopID();
+        if (active && d.focus == k.id) d.focusPending = false;
+    }
+
+    SdlWindow& window;
+    std::vector<Running*> stack;   // the running dialogs, innermost last
+    int serial = 0;
+};
+
+}  // namespace
+
+Dialogs* createDialogs(SdlWindow& window) { return new SdlDialogs(window); }
+
+}  // namespace platform::sdl

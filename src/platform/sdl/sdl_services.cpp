@@ -1,0 +1,71 @@
+// Installs the desktop backend.
+#include "platform/sdl/sdl_services.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/audio.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace platform::sdl {
+
+namespace {
+// The objects stay alive until the process ends: program-wide objects that are destroyed
+// after main returns (the settings, the sound device) still reach them.
+SdlClock* clockObject = nullptr;
+SdlKeyboard* keyboardObject = nullptr;
+SdlWindow* windowObject = nullptr;
+Audio* audioObject = nullptr;
+Dialogs* dialogsObject = nullptr;
+Registry* registryObject = nullptr;
+
+RendererChoice rendererFromEnvironment() {
+    const char* r = std::getenv("ZORVIK_RENDERER");
+    if (!r) return RendererChoice::Automatic;
+    if (std::strcmp(r, "software") == 0) return RendererChoice::Software;
+    if (std::strcmp(r, "accelerated") == 0) return RendererChoice::Accelerated;
+    return RendererChoice::Automatic;
+}
+}  // namespace
+
+bool installServices() {
+    if (windowObject) return true;
+    // Our own handling of focus loss leaves full screen; SDL must not minimise as well.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "zorvik: cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    clockObject = new SdlClock();
+    keyboardObject = new SdlKeyboard();
+    windowObject = new SdlWindow(rendererFromEnvironment());
+    audioObject = createAudio();
+    dialogsObject = createDialogs(*windowObject);
+    registryObject = createFileRegistry();
+
+    Services s;
+    s.clock = clockObject;
+    s.keyboard = keyboardObject;
+    s.window = windowObject;
+    s.audio = audioObject;
+    s.dialogs = dialogsObject;
+    s.registry = registryObject;
+    install(s);
+    return true;
+}
+
+void shutdownServices() {
+    // Only the window goes now; everything else is still reachable from objects that are
+    // destroyed after this.
+    if (windowObject) windowObject->destroy();
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,195 @@
+// The game object as built, the round and game flow, and the boxes.
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "game_fixture.h"
+#include "graphics/image.h"
+#include "graphics/text_node.h"
+
+namespace {
+
+TEST_F(GameTest, BuildsEveryAssetFromTheEmbeddedResources) {
+    EXPECT_EQ(game->backgroundSet.frameCount(), 3);
+    EXPECT_EQ(game->numbersSet.frameCount(), 10);
+    EXPECT_EQ(game->titleSet.frameCount(), 1);
+    EXPECT_EQ(game->bartenderSet.frameCount(), 8);
+    EXPECT_EQ(game->guestSet.frameCount(), 8);
+    EXPECT_EQ(game->dancerSet.frameCount(), 12);
+    EXPECT_EQ(game->miscSet.frameCount(), 9);
+    EXPECT_EQ(game->bubbleSet.frameCount(), 8);
+    EXPECT_EQ(game->backgroundSet.frameAt(2)->width, 400);
+    EXPECT_EQ(game->backgroundSet.frameAt(2)->height, 300);
+    EXPECT_EQ(game->numbersSet.frameAt(0)->width, 24);
+}
+
+TEST_F(GameTest, BubblesAreMirroredCopiesFadedOnce) {
+    const Image& faded = *game->miscSet.frameAt(4);
+    for (uint16_t i = 0; i < 8; ++i) {
+        const Image& bubble = *game->bubbleSet.frameAt(i);
+        ASSERT_EQ(bubble.width, faded.width);
+        ASSERT_EQ(bubble.height, faded.height);
+        const bool mirrored = i == 2 || i == 3 || i == 6 || i == 7;
+        for (int32_t y = 0; y < bubble.height; ++y) {
+            for (int32_t x = 0; x < bubble.width; ++x) {
+                const int32_t sx = mirrored ? bubble.width - 1 - x : x;
+                // The dancers' bubble (the loaded frame, faded in place) and the table
+                // bubbles are equally transparent.
+                ASSERT_EQ(bubble.row(y)[x], faded.row(y)[sx]) << i << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(GameTest, HudPanelsHaveClearCornersABorderAndAnInside) {
+    const int32_t sizes[3][2] = {{82, 17}, {51, 18}, {98, 20}};
+    for (int p = 0; p < 3; ++p) {
+        const Image& panel = *game->hudPanels[p]->image;
+        const int32_t w = sizes[p][0], h = sizes[p][1];
+        ASSERT_EQ(panel.width, w);
+        ASSERT_EQ(panel.height, h);
+        EXPECT_EQ(panel.row(0)[0], 0u);
+        EXPECT_EQ(panel.row(0)[w - 1], 0u);
+        EXPECT_EQ(panel.row(h - 1)[0], 0u);
+        EXPECT_EQ(panel.row(h - 1)[w - 1], 0u);
+        EXPECT_EQ(panel.row(0)[1], 0xFFEEEEEEu);
+        EXPECT_EQ(panel.row(h / 2)[0], 0xFFEEEEEEu);
+        EXPECT_EQ(panel.row(h - 1)[w / 2], 0xFFEEEEEEu);
+        EXPECT_EQ(panel.row(1)[1], 0xFFDDDDDDu);
+        EXPECT_EQ(panel.row(h - 2)[w - 2], 0xFFDDDDDDu);
+    }
+}
+
+TEST_F(GameTest, NewRoundStartsCleanWithAFreshClubPicture) {
+    setLevel(3);
+    game->drinks = 2;
+    game->actionCountdown = 7;
+    seatGuest(1, 1, 50);
+    game->roundClean = false;
+    game->roundOver = true;
+    game->newRound();
+    EXPECT_TRUE(game->roundClean);
+    EXPECT_FALSE(game->roundOver);
+    EXPECT_TRUE(game->boxPending);
+    EXPECT_EQ(game->drinks, 10);
+    EXPECT_EQ(game->actionCountdown, 0);
+    EXPECT_EQ(game->bartender->column, 0);
+    EXPECT_EQ(game->bartender->row, 0);
+    for (const BarGame::Table& t : game->tables) {
+        EXPECT_EQ(t.guest, nullptr);
+        EXPECT_FALSE(t.thirstBubble->visible);
+        EXPECT_FALSE(t.tableSkull->visible);
+    }
+    EXPECT_FALSE(game->idle);
+    // The permanent nodes are back; the one new club picture waits for the next tick.
+    EXPECT_EQ(game->playScene.drawList.size(), game->playScene.permanentList.size());
+    EXPECT_EQ(game->playScene.pendingList.size(), 1);
+}
+
+TEST_F(GameTest, RoundRunningOutRaisesTheLevelOnce) {
+    benchDancers();
+    game->roundClock.timeUp = true;
+    game->playTick();
+    EXPECT_EQ(game->level(), 2);
+    EXPECT_TRUE(game->roundOver);
+    EXPECT_TRUE(game->roundClean);
+    game->playTick();   // leaves for the round end
+    EXPECT_EQ(game->level(), 2);
+    EXPECT_FALSE(game->roundOver);
+    EXPECT_EQ(game->requestedScene, &game->roundEndScene);
+}
+
+TEST_F(GameTest, LastWarningHoldsThePlaySceneAndRequestsTheGameOver) {
+    benchDancers();
+    game->warningsCounter->set(1);
+    seatGuest(0, 0, 120);
+    game->playTick();
+    EXPECT_EQ(game->warningsLeft(), 0);
+    EXPECT_TRUE(game->idle);
+    EXPECT_TRUE(game->playScene.onHold);
+    EXPECT_EQ(game->playScene.holdTicks, 50u);
+    EXPECT_EQ(game->requestedScene, &game->gameOverScene);
+}
+
+TEST_F(GameTest, ScoreNeverEndsAPlayTickBelowZero) {
+    benchDancers();
+    game->scoreCounter->set(-40);
+    game->playTick();
+    EXPECT_EQ(game->score(), 0);
+}
+
+TEST(BoxWidth, GrowsFourteenPixelsPerDigit) {
+    const std::pair<int32_t, int32_t> kCases[] = {
+        {0, 0}, {9, 0}, {10, 14}, {99, 14}, {100, 28}, {12345, 56}, {2147483647, 126}};
+    for (auto [value, extra] : kCases) EXPECT_EQ(BarGame::boxExtraWidth(value), extra) << value;
+}
+
+// Where a white rectangle painted on a known background ends on a row.
+int32_t lastWhite(int32_t y) {
+    int32_t last = -1;
+    for (int32_t x = 0; x < screenImage.width; ++x)
+        if (screenImage.row(y)[x] == 0xFFFFFFFFu) last = x;
+    return last;
+}
+int32_t firstWhite(int32_t y) {
+    for (int32_t x = 0; x < screenImage.width; ++x)
+        if (screenImage.row(y)[x] == 0xFFFFFFFFu) return x;
+    return -1;
+}
+
+TEST_F(GameTest, ScoreBoxIsThirtyThreeWideForOneDigitAndGrowsWithTheScore) {
+    const std::pair<int32_t, int32_t> kCases[] = {{0, 33}, {7, 33}, {90, 47}, {1234, 75}};
+    for (auto [score, width] : kCases) {
+        screenImage.fillPixels(0xFF102030);
+        game->scoreCounter->set(score);
+        game->paintScoreBox();
+        EXPECT_EQ(firstWhite(135), 216) << score;
+        EXPECT_EQ(lastWhite(135), 216 + width - 1) << score;
+        EXPECT_EQ(screenImage.row(136)[217], 0xFF000000u);
+        // The counter is back in its place on the HUD.
+        EXPECT_EQ(game->scoreCounter->ix, 143);
+        EXPECT_EQ(game->scoreCounter->iy, 275);
+    }
+}
+
+TEST_F(GameTest, LevelBoxForLevelTenIsFourteenPixelsWiderThanForNine) {
+    int32_t right[2] = {};
+    int i = 0;
+    for (int32_t level : {9, 10}) {
+        screenImage.fillPixels(0xFF102030);
+        setLevel(level);
+        game->paintLevelBox();
+        EXPECT_EQ(firstWhite(135), 133);
+        right[i++] = lastWhite(135);
+        EXPECT_EQ(game->levelCounter->ix, -339);
+    }
+    EXPECT_EQ(right[0], 133 + 118 - 1);
+    EXPECT_EQ(right[1] - right[0], 14);
+}
+
+TEST_F(GameTest, NewGameResetsTheCountersAndReturnsToTheTitle) {
+    game->scoreCounter->set(321);
+    setLevel(6);
+    game->warningsCounter->set(1);
+    game->newGame();
+    EXPECT_EQ(game->score(), 0);
+    EXPECT_EQ(game->level(), 1);
+    EXPECT_EQ(game->warningsLeft(), 3);
+    EXPECT_TRUE(game->idle);
+    EXPECT_TRUE(game->awaitingStart);
+    EXPECT_FALSE(game->startRequested);
+    EXPECT_EQ(game->requestedScene, &game->titleScene);
+}
+
+TEST(RandomNumbers, FollowTheLinearCongruentialRecurrence) {
+    GameRandom r(0);
+    // state 2531011 -> 38; then 2531011 * 214013 + 2531011 ...
+    EXPECT_EQ(r.next(), (2531011u >> 16) & 0x7FFFu);
+    uint32_t state = 2531011u;
+    for (int i = 0; i < 1000; ++i) {
+        state = state * 214013u + 2531011u;
+        ASSERT_EQ(r.next(), (state >> 16) & 0x7FFFu);
+    }
+    EXPECT_EQ(r.draws, 1001u);
+}
+
+}  // namespace

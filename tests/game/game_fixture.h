@@ -1,0 +1,72 @@
+#pragma once
+// A real game built from the embedded assets on the headless backend, with its first
+// round set up, for tests that drive one rule at a time.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/input.h"
+#include "game/bar_game.h"
+#include "graphics/image.h"
+#include "graphics/sprite.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_clock.h"
+#include "platform/headless/headless_services.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend = &platform::headless::installServices();
+        backend->clock->set(20260101);
+        screenImage.resize(400, 300);   // as the main window sizes it
+        game = std::make_unique<BarGame>(&appState);
+        game->newRound();
+        clearKeys();
+    }
+
+    void TearDown() override {
+        game.reset();
+        clearKeys();
+    }
+
+    static void clearKeys() {
+        inputState.fireHeld = inputState.firePressed = 0;
+        inputState.enterHeld = inputState.enterPressed = 0;
+        inputState.horizontalPress = inputState.verticalPress = 0;
+    }
+    static void pressSpace() { inputState.fireHeld = inputState.firePressed = 1; }
+
+    void setLevel(int32_t level) { game->levelCounter->set(level); }
+
+    void placeBartender(int32_t column, int32_t row) {
+        game->bartender->column = column;
+        game->bartender->row = row;
+    }
+
+    // Seats a guest of figure 0 who has had `served` drinks and waited `wait` ticks.
+    Sprite* seatGuest(int t, int32_t served, int32_t wait) {
+        auto* guest = new Sprite(&game->guestSet);
+        guest->setFrameRange(0, 0);
+        game->playScene.addNode(guest);
+        BarGame::Table& table = game->tables[t];
+        table.guest = guest;
+        table.drinksServed = served;
+        table.glassesShown = 0;
+        table.waitTicks = wait;
+        return guest;
+    }
+
+    // Turns every dancer slot off, so that only the tables cost warnings.
+    void benchDancers() {
+        for (BarGame::DancerSlot& slot : game->dancers) slot.timer = -1;
+    }
+
+    // The bartender's step followed by the tables, as a play tick runs them.
+    void serveAndWait() {
+        game->bartenderStep();
+        game->updateTables();
+    }
+
+    platform::headless::Backend* backend = nullptr;
+    std::unique_ptr<BarGame> game;
+};

@@ -1,0 +1,231 @@
+// Guests: serving, tips, waiting, leaving, giving up and arrivals.
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+
+namespace {
+
+struct TipCase {
+    int32_t wait;
+    int32_t tip;
+};
+
+class Tips : public GameTest, public ::testing::WithParamInterface<TipCase> {};
+
+TEST_P(Tips, LastDrinkPaysByTheWait) {
+    const TipCase c = GetParam();
+    seatGuest(1, 2, c.wait);
+    placeBartender(1, 1);
+    pressSpace();
+    game->bartenderStep();
+    EXPECT_EQ(game->score(), c.tip);
+    EXPECT_EQ(game->drinks, 9);
+    EXPECT_EQ(game->tables[1].drinksServed, 3);
+    EXPECT_EQ(game->tables[1].waitTicks, 0);
+    EXPECT_EQ(game->tables[1].guest->currentFrame(), 1);   // cheering
+}
+
+INSTANTIATE_TEST_SUITE_P(ByWait, Tips,
+                         ::testing::Values(TipCase{1, 90}, TipCase{10, 50}, TipCase{40, 20},
+                                           TipCase{70, 12}, TipCase{120, 7}));
+
+TEST_F(GameTest, ServingBeforeTheLastDrinkPaysNothingAndShowsGlassesAndBottles) {
+    seatGuest(0, 0, 5);   // wants three
+    placeBartender(0, 1);
+    for (int i = 0; i < 2; ++i) {
+        pressSpace();
+        serveAndWait();
+        clearKeys();
+        serveAndWait();
+    }
+    const BarGame::Table& table = game->tables[0];
+    EXPECT_EQ(game->score(), 0);
+    EXPECT_EQ(table.drinksServed, 2);
+    EXPECT_EQ(table.glassesShown, 2);
+    EXPECT_TRUE(table.glasses[0]->visible);
+    EXPECT_TRUE(table.glasses[1]->visible);
+    EXPECT_FALSE(table.glasses[2]->visible);
+    EXPECT_FALSE(table.thirstMarkers[0]->visible);
+    EXPECT_FALSE(table.thirstMarkers[1]->visible);
+    EXPECT_TRUE(table.thirstMarkers[2]->visible);   // one bottle still wanted
+}
+
+struct NoServeCase {
+    const char* what;
+    bool guest;
+    int32_t served;
+    int32_t drinks;
+};
+
+class NoServe : public GameTest, public ::testing::WithParamInterface<NoServeCase> {};
+
+TEST_P(NoServe, SpaceChangesNothingAndShowsTheIdlePose) {
+    const NoServeCase c = GetParam();
+    if (c.guest) {
+        Sprite* guest = seatGuest(2, c.served, 3);
+        if (c.served == 3) guest->setFrameRange(1, 1);
+    }
+    game->drinks = c.drinks;
+    placeBartender(2, 1);
+    pressSpace();
+    game->bartenderStep();
+    EXPECT_EQ(game->drinks, c.drinks) << c.what;
+    EXPECT_EQ(game->tables[2].drinksServed, c.guest ? c.served : 0) << c.what;
+    EXPECT_EQ(game->bartenderSprite->firstFrame, 6) << c.what;   // idle at a table
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoServe,
+                         ::testing::Values(NoServeCase{"satisfied guest", true, 3, 5},
+                                           NoServeCase{"empty table", false, 0, 5},
+                                           NoServeCase{"empty tray", true, 1, 0}));
+
+TEST_F(GameTest, GuestWaitsOnWhileTheBartenderStandsAtHisTable) {
+    benchDancers();
+    seatGuest(0, 1, 120);
+    game->tickStartColumn = 0;
+    game->tickStartRow = 1;
+    for (int i = 0; i < 50; ++i) {
+        game->updateTables();
+        ASSERT_EQ(game->tables[0].waitTicks, 120);
+        ASSERT_NE(game->tables[0].guest, nullptr);
+    }
+    EXPECT_EQ(game->warningsLeft(), 3);
+    // The first tick that starts with the bartender elsewhere.
+    game->tickStartColumn = 1;
+    game->updateTables();
+    const BarGame::Table& table = game->tables[0];
+    EXPECT_EQ(table.guest, nullptr);
+    EXPECT_EQ(game->warningsLeft(), 2);
+    EXPECT_TRUE(table.tableSkull->visible);
+    EXPECT_TRUE(table.tableSkull->blinking);
+    EXPECT_FALSE(game->roundClean);
+    EXPECT_TRUE(game->roundOver);
+}
+
+TEST_F(GameTest, UnservedGuestBlinksAtSeventyAndGivesUpAtHisHundredAndTwentyFirstTick) {
+    seatGuest(2, 1, 0);
+    game->tickStartColumn = 0;
+    game->tickStartRow = 0;
+    for (int tick = 1; tick <= 121; ++tick) {
+        game->updateTables();
+        const bool blinking = game->tables[2].thirstMarkers[2]->blinking;
+        if (tick < 70) ASSERT_FALSE(blinking) << tick;
+        if (tick >= 70 && tick <= 120) ASSERT_TRUE(blinking) << tick;
+        if (tick <= 120) ASSERT_NE(game->tables[2].guest, nullptr) << tick;
+    }
+    EXPECT_EQ(game->tables[2].guest, nullptr);
+    EXPECT_EQ(game->warningsLeft(), 2);
+}
+
+TEST_F(GameTest, TwoGiveUpsInOneTickCostTwoWarnings) {
+    seatGuest(0, 0, 120);
+    seatGuest(2, 0, 120);
+    game->tickStartColumn = 1;
+    game->tickStartRow = 1;   // at table 1: neither guest is held
+    game->updateTables();
+    EXPECT_EQ(game->warningsLeft(), 1);
+    EXPECT_EQ(game->guestGiveUps, 2u);
+}
+
+TEST_F(GameTest, SatisfiedGuestLeavesInTheSixteenthTickFromHisLastDrink) {
+    Sprite* guest = seatGuest(1, 2, 9);
+    placeBartender(1, 1);
+    pressSpace();
+    int leftAt = 0;
+    for (int tick = 1; tick <= 30 && !leftAt; ++tick) {
+        serveAndWait();
+        clearKeys();
+        if (!game->tables[1].guest) leftAt = tick;
+    }
+    EXPECT_EQ(leftAt, 16);
+    EXPECT_TRUE(guest->expired);
+    EXPECT_FALSE(game->tables[1].thirstBubble->visible);
+    EXPECT_FALSE(game->tables[1].glasses[0]->visible);
+    EXPECT_EQ(game->tables[1].waitTicks, 1);   // a new guest may sit down next tick
+    EXPECT_EQ(game->warningsLeft(), 3);
+}
+
+TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {
+    setLevel(1);
+    int arrivals = 0;
+    for (int tick = 0; tick < 3000; ++tick) {
+        GameRandom mirror = game->random;
+        const bool expected = mirror.next() % 70 == 0;
+        const uint64_t before = game->random.draws;
+        game->guestArrival();
+        bool arrived = false;
+        for (BarGame::Table& table : game->tables) {
+            if (!table.guest) continue;
+            arrived = true;
+            table.guest->expired = true;
+            table.guest = nullptr;
+        }
+        ASSERT_EQ(arrived, expected) << tick;
+        // The test, then the table and a discarded draw, the figure and the wish.
+        ASSERT_EQ(game->random.draws - before, expected ? 5u : 1u) << tick;
+        arrivals += arrived;
+    }
+    EXPECT_GT(arrivals, 10);
+    EXPECT_EQ(game->guestsCreated, uint64_t(arrivals));
+}
+
+TEST_F(GameTest, FromLevelElevenEveryFreeTableFillsWithinAFewTicks) {
+    for (int32_t level : {11, 25}) {
+        game->newRound();
+        setLevel(level);
+        int ticks = 0;
+        auto full = [&] {
+            for (const BarGame::Table& t : game->tables)
+                if (!t.guest) return false;
+            return true;
+        };
+        while (!full() && ticks < 10) {
+            game->guestArrival();
+            ++ticks;
+        }
+        EXPECT_TRUE(full()) << "level " << level;
+        EXPECT_GE(ticks, 3);
+        for (const BarGame::Table& t : game->tables) {
+            ASSERT_NE(t.guest, nullptr);
+            EXPECT_TRUE(t.thirstBubble->visible);
+            EXPECT_EQ(t.guest->currentFrame() % 2, 0);
+            EXPECT_EQ(t.thirstBubble->currentFrame(), t.guest->currentFrame());
+            EXPECT_GE(t.drinksServed, 0);
+            EXPECT_LE(t.drinksServed, 2);
+        }
+    }
+}
+
+TEST_F(GameTest, ArrivalWithEveryTableTakenDrawsTwentyThreeTimesAndChangesNothing) {
+    setLevel(11);   // the arrival test always passes
+    Sprite* seated[3];
+    for (int t = 0; t < 3; ++t) seated[t] = seatGuest(t, 1, 7);
+    const uint64_t created = game->guestsCreated;
+    const uint64_t before = game->random.draws;
+    game->guestArrival();
+    EXPECT_EQ(game->random.draws - before, 23u);
+    EXPECT_EQ(game->guestsCreated, created);
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(game->tables[t].guest, seated[t]);
+        EXPECT_EQ(game->tables[t].drinksServed, 1);
+        EXPECT_EQ(game->tables[t].waitTicks, 7);
+    }
+}
+
+TEST_F(GameTest, EarliestServeIsTheTickAfterArrivalAndPaysNinety) {
+    setLevel(11);
+    benchDancers();
+    placeBartender(0, 1);
+    // Fill table 0 only: the others are taken.
+    seatGuest(1, 0, 0);
+    seatGuest(2, 0, 0);
+    game->guestArrival();
+    ASSERT_NE(game->tables[0].guest, nullptr);
+    game->tables[0].drinksServed = 2;   // wants one
+    game->updateTables();               // his first tick: wait 1
+    pressSpace();
+    game->bartenderStep();
+    EXPECT_EQ(game->score(), 90);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The whole program on the headless backend: a closed window ends the loop after the
+// pass, and the program returns 0.
+#include <gtest/gtest.h>
+
+#include "graphics/main_window.h"
+#include "shell/commands.h"
+#include "shell/entry.h"
+#include "spine_fixture.h"
+
+namespace {
+
+class EntryTest : public SpineTest {};
+
+TEST_F(EntryTest, ClosingTheWindowEndsTheProgramAfterThePass) {
+    window->push(platform::WindowEvent::Type::Close);
+    EXPECT_EQ(zorvikMain(), 0);
+    EXPECT_EQ(window->presentCount, 0u);   // the closing pass presents nothing
+    EXPECT_FALSE(window->exists());
+    EXPECT_EQ(mainWindow, nullptr);
+    EXPECT_EQ(game, nullptr);
+}
+
+}  // namespace
