@@ -338,6 +338,7 @@ void BarGame::playTick() {
     }
     if (warningsCounter->get() <= 0) {
         idle = true;
+        lastGameScore = std::max(scoreCounter->get(), 0);
         boothLoop.stop();
         playScene.hold(50);
         requestScene(&gameOverScene);

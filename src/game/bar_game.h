@@ -149,6 +149,11 @@ public:
     int32_t tickStartRow = 0;
     GameRandom random;
 
+    // The final score of the game that ended last, until the shell has compared it with
+    // the best score (0 then). A key pressed in the very tick the game-over hold ends
+    // starts a new game and clears the score before the shell looks; this keeps it.
+    int32_t lastGameScore = 0;
+
     // The player's sound-effects switch; null means on. The shell points it at its own.
     const bool* soundEffectsSwitch = nullptr;
 

@@ -365,7 +365,14 @@ void HiveRegistry::loadFile() {
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            std::fprintf(stderr, "zorvik: cannot read settings file %s (%s); running without stored values and saving none\n",
+                         path.c_str(), std::strerror(errno));
+            ::close(fd);
+            canWrite = false;
+            return;
+        }
+        if (n == 0) break;
         text.append(buf, size_t(n));
         if (text.size() > kMaxHiveFileBytes) {
             tooBig = true;

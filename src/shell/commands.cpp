@@ -2,6 +2,7 @@
 // steps (best score, registration question, dialogs, F1) and the stored play time.
 #include "shell/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -173,11 +174,17 @@ void shellPerPassSteps() {
     if (!barGame) return;
     Scene* scene = barGame->currentScene();
     const bool held = scene && scene->onHold;
-    // A score of 0 never beats the initial best, so it never asks.
-    if (barGame->idle && barGame->score() > bestScore.get() && !held) {
-        bestScore.set(barGame->score());
-        playTimeAtBest = playTimeThisRun;
-        registrationOffered = true;
+    // A score of 0 never beats the initial best, so it never asks. The finished game's
+    // score is kept by the game as well, so a new game started in the same tick as the
+    // hold ended does not lose a new best.
+    if (barGame->idle && !held) {
+        const int32_t finished = std::max(barGame->score(), barGame->lastGameScore);
+        barGame->lastGameScore = 0;
+        if (finished > bestScore.get()) {
+            bestScore.set(finished);
+            playTimeAtBest = playTimeThisRun;
+            registrationOffered = true;
+        }
     }
     if (registrationOffered) {
         barGame->run();   // the picture behind the question is current

@@ -20,13 +20,17 @@
 #include "shell/commands.h"
 #include "shell/key_script.h"
 #include "shell/shell_state.h"
+#include "ui/text_table.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-HeadlessSession::HeadlessSession(uint32_t seed) : services(platform::headless::installServices()) {
+HeadlessSession::HeadlessSession(
+    uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
+    : services(platform::headless::installServices()) {
     services.clock->set(seed);
+    if (beforeStartup) beforeStartup(services);
     playTimeThisRun = 0;   // a new run of the program
 
     shellFirstStartup();
@@ -71,6 +75,12 @@ void HeadlessSession::shutdown() {
     if (shutDown) return;
     shutDown = true;
     shellShutdownStep();
+    // The text table outlives the window in a process that starts the program again:
+    // it must not keep the menu and the buttons that are about to go.
+    textTable.clear();
+    textTable.setButtonBar(nullptr);
+    textTable.menu = nullptr;
+    textTable.attachWindow(nullptr);
     delete mainWindow;
     mainWindow = nullptr;
     delete ::game;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -15,8 +16,11 @@ struct KeyScript;
 class HeadlessSession {
 public:
     // Installs fresh headless services, starts the virtual clock at `seed` (which is
-    // also the game's random seed) and runs the start-up steps.
-    explicit HeadlessSession(uint32_t seed);
+    // also the game's random seed) and runs the start-up steps. `beforeStartup` may
+    // prepare the services first (stored registry values, dialog answers).
+    explicit HeadlessSession(uint32_t seed,
+                             const std::function<void(platform::headless::Backend&)>&
+                                 beforeStartup = {});
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;

@@ -140,9 +140,12 @@ TEST_F(GameTest, SatisfiedGuestLeavesInTheSixteenthTickFromHisLastDrink) {
     EXPECT_EQ(leftAt, 16);
     EXPECT_TRUE(guest->expired);
     EXPECT_FALSE(game->tables[1].thirstBubble->visible);
-    EXPECT_FALSE(game->tables[1].glasses[0]->visible);
     EXPECT_EQ(game->tables[1].waitTicks, 1);   // a new guest may sit down next tick
     EXPECT_EQ(game->warningsLeft(), 3);
+    // His glass is cleared away in the next tick's display step.
+    EXPECT_TRUE(game->tables[1].glasses[0]->visible);
+    game->updateTables();
+    EXPECT_FALSE(game->tables[1].glasses[0]->visible);
 }
 
 TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {

@@ -30,8 +30,9 @@ bool listFrameFiles(const std::filesystem::path& folder, size_t expected,
 bool runParallel(size_t count, unsigned threads,
                  const std::function<bool(size_t, std::string*)>& job, std::string* error);
 
-// The quantiser splits its averaging work over OpenMP threads, and the split changes the
-// rounding of the palette. Programs that quantise call this first thing in main(): it
+// The quantiser can split its averaging work over OpenMP threads, and how the work is split
+// may change the rounding of the palette. Programs that quantise call this first thing in
+// main(): it
 // restarts the program with one OpenMP thread unless it already has exactly one, so the
 // palettes are the same on every machine. The batches still run side by side on our own
 // threads. (The OpenMP thread count is read when the library loads, hence the restart.)

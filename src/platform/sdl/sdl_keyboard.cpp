@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace platform::sdl {
 
 namespace {
@@ -50,7 +53,11 @@ void SdlKeyboard::observe(const SDL_Event& e) {
     }
     // Alt+Enter switches full screen; it is not a Return for the game.
     if (key == vk::Return && (e.key.keysym.mod & KMOD_ALT)) return;
-    if (!e.key.repeat && !down[size_t(key)]) latched[size_t(key)] = true;
+    if (!e.key.repeat && !down[size_t(key)]) {
+        latched[size_t(key)] = true;
+        static const bool debug = std::getenv("ZORVIK_DEBUG") != nullptr;
+        if (debug) std::fprintf(stderr, "zorvik: key 0x%02X down\n", unsigned(key));
+    }
     down[size_t(key)] = true;
 }
 

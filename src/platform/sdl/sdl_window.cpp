@@ -83,8 +83,10 @@ bool SdlWindow::createRenderer() {
         return false;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-        accelerated = false;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        if (info.flags & SDL_RENDERER_SOFTWARE) accelerated = false;
+        if (info.name) usedRenderer = info.name;
+    }
     return true;
 }
 
@@ -339,6 +341,7 @@ bool SdlWindow::setFullScreen(bool on) {
         return false;
     }
     full = on;
+    eventsSinceFrame = true;
     if (!on) {
         int lw = 0, lh = 0;
         logicalSize(lw, lh);
@@ -349,17 +352,21 @@ bool SdlWindow::setFullScreen(bool on) {
 
 ButtonHandle SdlWindow::createButton(const std::string& caption, int x, int y, int width,
                                      int height, bool multiline) {
+    eventsSinceFrame = true;   // the chrome changed: the next present draws
     buttons.push_back(Button{toUtf8(caption), x, y, width, height, multiline});
     return ButtonHandle(buttons.size());
 }
 
 void SdlWindow::setButtonText(ButtonHandle handle, const std::string& caption) {
-    if (handle >= 1 && handle <= buttons.size()) buttons[handle - 1].caption = toUtf8(caption);
+    if (handle < 1 || handle > buttons.size()) return;
+    buttons[handle - 1].caption = toUtf8(caption);
+    eventsSinceFrame = true;
 }
 
 void SdlWindow::moveButton(ButtonHandle handle, int x, int y, int width, int height) {
     if (handle < 1 || handle > buttons.size()) return;
     Button& b = buttons[handle - 1];
+    eventsSinceFrame = true;
     b.x = x;
     b.y = y;
     b.width = width;
@@ -440,12 +447,6 @@ bool SdlWindow::capture(std::vector<uint32_t>& pixels, int& width, int& height) 
     if (!window || inFrame) return false;
     drawFrame(true, nullptr, &pixels, &width, &height);
     return !pixels.empty();
-}
-
-const char* SdlWindow::rendererName() const {
-    SDL_RendererInfo info{};
-    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return "none";
-    return info.name;
 }
 
 void SdlWindow::drawMenu(Menu& menu, bool topLevel) {

@@ -64,7 +64,8 @@ public:
 
     // Draws one frame and reads it back (0xAARRGGBB, top row first).
     bool capture(std::vector<uint32_t>& pixels, int& width, int& height);
-    const char* rendererName() const;
+    // The renderer the window was made with (kept after destroy, for reports).
+    const char* rendererName() const { return usedRenderer.c_str(); }
     bool acceleratedRenderer() const { return accelerated; }
     SDL_Window* sdlWindow() const { return window; }
     int windowScale() const { return integerScale; }
@@ -96,6 +97,7 @@ private:
     ImFont* font = nullptr;
     bool accelerated = false;
     bool imguiBackends = false;
+    std::string usedRenderer = "none";
 
     WindowSpec spec;
     bool hasMenu = false;

@@ -4,7 +4,7 @@
 # that a change to a character shows in every one of its frames.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-art="$here/../../assets/art"
+art="$here/../../../assets/art"
 out=$(mktemp -d)
 cd "$here"
 mkdir -p "$out/bartender" "$out/barsnubbar" "$out/dansare"

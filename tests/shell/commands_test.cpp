@@ -1,0 +1,309 @@
+// The shell's command table, start-up and per-pass steps, on the real program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/game_loop.h"
+#include "graphics/main_window.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "session_fixture.h"
+#include "shell/commands.h"
+#include "shell/shell_state.h"
+#include "sound/sound_effect.h"
+#include "ui/info_dialogs.h"
+#include "ui/text_table.h"
+
+namespace {
+
+namespace vk = platform::vk;
+
+TEST(SettingsPath, IsTheMakersKeyWithBlanksAsUnderscores) {
+    char path[100];
+    buildSettingsPath("Zorvik", path, sizeof path);
+    EXPECT_STREQ(path, "SOFTWARE\\tolvo\\Zorvik");
+    buildSettingsPath("Bar Game 2", path, sizeof path);
+    EXPECT_STREQ(path, "SOFTWARE\\tolvo\\Bar_Game_2");
+    char tiny[10];
+    buildSettingsPath("A long title", tiny, sizeof tiny);
+    EXPECT_EQ(std::strlen(tiny), 9u);
+}
+
+TEST_F(SessionTest, ButtonColumnFillsTwoToThreeHundredBesideThePicture) {
+    start();
+    const auto& buttons = backend().window->buttons;
+    ASSERT_EQ(buttons.size(), 7u);
+    const int heights[] = {38, 49, 38, 38, 38, 49, 48};
+    int top = 2;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i].x, 401) << i;
+        EXPECT_EQ(buttons[i].y, top) << i;
+        EXPECT_EQ(buttons[i].height, heights[i]) << i;
+        top += heights[i];
+    }
+    EXPECT_EQ(top, 300);
+    // The text table replaced the keys with texts.
+    EXPECT_EQ(buttons[0].caption, textTable.lookup("[bgrp_gamerules]"));
+    EXPECT_NE(buttons[0].caption, "[bgrp_gamerules]");
+}
+
+TEST_F(SessionTest, SpaceOnTheTitleStartsInTheFirstLaterTickWithoutAPress) {
+    start();
+    ASSERT_GE(until([&] { return game().awaitingStart && !game().titleScene.onHold; }), 0);
+    // Each press issues the start command again; play begins once the presses stop.
+    for (int i = 0; i < 4; ++i) {
+        tick({i % 2 ? vk::Return : vk::Space});
+        EXPECT_TRUE(game().startRequested) << i;
+        EXPECT_EQ(game().requestedScene, &game().titleScene) << i;
+    }
+    tick();
+    EXPECT_EQ(game().requestedScene, &game().playScene);
+    EXPECT_FALSE(game().idle);
+    tick();
+    EXPECT_EQ(game().currentScene(), &game().playScene);
+}
+
+TEST_F(SessionTest, StartCommandWorksOnlyOnTheTitle) {
+    start();
+    startGame();
+    backend().window->chooseMenu(40028);
+    tick();
+    EXPECT_FALSE(game().startRequested);
+    EXPECT_EQ(game().currentScene(), &game().playScene);
+}
+
+TEST_F(SessionTest, NewGameCommandReturnsToTheTitleWithTheScoreReset) {
+    start();
+    startGame();
+    game().scoreCounter->set(250);
+    backend().window->chooseMenu(40001);
+    tick();
+    EXPECT_EQ(game().score(), 0);
+    EXPECT_TRUE(game().idle);
+    tick();
+    EXPECT_EQ(game().currentScene(), &game().titleScene);
+}
+
+TEST_F(SessionTest, QuitCommandEndsTheLoop) {
+    start();
+    tick();
+    backend().window->chooseMenu(40024);
+    tick();
+    EXPECT_TRUE(session->quitting());
+}
+
+TEST_F(SessionTest, InfoCommandsOpenTheInfoDialogWithTheirTexts) {
+    start();
+    tick();
+    struct Case {
+        uint16_t command;
+        const char* head;
+        const char* body;
+    };
+    const Case kCases[] = {
+        {40002, "[txt_info_gamerules_head]", "[txt_info_gamerules_body]"},
+        {40030, "[txt_info_compoinfo_head]", "[txt_info_compoinfo_body]"},
+        {40006, "[txt_info_tolvo_head]", "[txt_info_tolvo_body]"},
+    };
+    int shown = 0;
+    for (const Case& c : kCases) {
+        backend().dialogs->answer(platform::headless::DialogAnswer::press(1));
+        backend().window->chooseMenu(c.command);
+        tick();
+        ASSERT_EQ(dialogsShown(129), ++shown) << c.command;
+        const auto* dialog = backend().dialogs->last();
+        EXPECT_EQ(dialog->initCaption, textTable.lookup(c.head));
+        EXPECT_EQ(dialog->initTexts.at(1007), textTable.lookup(c.body));
+        EXPECT_EQ(infoCaption, nullptr);
+        EXPECT_FALSE(infoPending);
+        // The time in the dialog is not caught up.
+        tick();
+        EXPECT_EQ(game().ticksLastPass, 1u);
+    }
+    // The game-rules button issues the same command.
+    backend().dialogs->answer(platform::headless::DialogAnswer::press(1));
+    backend().window->clickButton(1);
+    tick();
+    EXPECT_EQ(dialogsShown(129), shown + 1);
+}
+
+TEST_F(SessionTest, SoundEffectsSwitchFlipsTheCheckMarkAndMutesTheGame) {
+    start();
+    tick();
+    platform::MenuItem* item = backend().window->menu()->findById(40034);
+    ASSERT_NE(item, nullptr);
+    const bool checked = item->checked;
+    backend().window->chooseMenu(40034);
+    tick();
+    EXPECT_EQ(item->checked, !checked);
+    EXPECT_FALSE(soundEffectsOn);
+    tick();
+    EXPECT_TRUE(soundDevice.muted);
+    backend().window->chooseMenu(40034);
+    tick();
+    tick();
+    EXPECT_EQ(item->checked, checked);
+    EXPECT_TRUE(soundEffectsOn);
+    EXPECT_FALSE(soundDevice.muted);
+}
+
+TEST_F(SessionTest, OnlineCommandsAndTheFillerButtonDoNothingVisible) {
+    start();
+    tick();
+    const size_t before = backend().dialogs->shown.size();
+    for (uint16_t command : {40031, 40010, 40009, 0}) {
+        backend().window->chooseMenu(command);
+        tick();
+    }
+    backend().window->clickButton(7);   // the blank filler
+    tick();
+    EXPECT_EQ(backend().dialogs->shown.size(), before);
+    EXPECT_FALSE(session->quitting());
+    EXPECT_EQ(game().ticksLastPass, 1u);
+}
+
+TEST_F(SessionTest, RegistrationCommandOnlyWhileNoGameIsPlayed) {
+    start();
+    startGame();
+    backend().window->chooseMenu(40007);
+    session->pass();
+    EXPECT_FALSE(registrationRequested);
+    backend().window->chooseMenu(40001);
+    tick();
+    backend().window->chooseMenu(40007);
+    tick();
+    // Taken and cleared in the same pass; the registration step opens nothing yet.
+    EXPECT_FALSE(registrationRequested);
+    EXPECT_EQ(backend().dialogs->shown.size(), 0u);
+}
+
+TEST_F(SessionTest, NewBestScoreAsksOnceAfterBothHolds) {
+    start();
+    startGame();
+    endGameWithScore(120);
+    // The play picture holds for 50 ticks (51 skipped), the game-over scene enters on
+    // hold, paints its box and holds for 60 more (61 skipped).
+    int passes = 0;
+    while (dialogsShown(135) == 0 && passes < 400) {
+        tick();
+        ++passes;
+    }
+    EXPECT_EQ(passes, 51 + 1 + 61);
+    EXPECT_EQ(bestScore.get(), 120);
+    EXPECT_EQ(dialogsShown(135), 1);
+    EXPECT_TRUE(game().gameOverScene.onHold);   // 20 more ticks after the question
+    EXPECT_EQ(game().gameOverScene.holdTicks, 20u);
+    ticks(40);
+    EXPECT_EQ(dialogsShown(135), 1);
+}
+
+TEST_F(SessionTest, BestScoreQuestionOnlyForABetterScore) {
+    start();
+    struct Game {
+        int32_t score;
+        bool asks;
+    };
+    const Game kGames[] = {{0, false}, {60, true}, {60, false}, {30, false}, {61, true}};
+    int asked = 0;
+    for (const Game& g : kGames) {
+        backend().dialogs->answer(platform::headless::DialogAnswer::press(7));   // No
+        startGame();
+        endGameWithScore(g.score);
+        ticks(200);
+        asked += g.asks;
+        EXPECT_EQ(dialogsShown(135), asked) << g.score;
+        // Back to the title for the next game.
+        tick({vk::Space});
+        ticks(3);
+        backend().dialogs->script.clear();
+    }
+    EXPECT_EQ(bestScore.get(), 61);
+}
+
+TEST_F(SessionTest, SpaceInTheTickTheGameOverHoldEndsKeepsTheNewBest) {
+    start();
+    startGame();
+    endGameWithScore(80);
+    // Space down in every tick of the holds, the last one included.
+    backend().keyboard->press(vk::Space);
+    for (int i = 0; i < 200 && dialogsShown(135) == 0; ++i) session->pass();
+    backend().keyboard->release(vk::Space);
+    EXPECT_EQ(dialogsShown(135), 1);
+    EXPECT_EQ(bestScore.get(), 80);
+}
+
+TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
+    start();
+    startGame();
+    backend().dialogs->answer(platform::headless::DialogAnswer::press(6));
+    endGameWithScore(45);
+    ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 400), 0);
+    EXPECT_EQ(backend().dialogs->last()->result, 0);
+    // The registration step ran in that pass and cleared the request.
+    EXPECT_FALSE(registrationRequested);
+    EXPECT_FALSE(registrationOffered);
+}
+
+TEST_F(SessionTest, HoldingF1RestartsOnEveryPass) {
+    start();
+    startGame();
+    auto& keys = *backend().keyboard;
+    keys.press(vk::F1);
+    for (int i = 0; i < 4; ++i) {
+        game().scoreCounter->set(77);
+        session->pass();
+        EXPECT_EQ(game().score(), 0) << i;
+        EXPECT_EQ(game().requestedScene, &game().titleScene);
+    }
+    keys.release(vk::F1);
+    session->pass();   // the last press is still latched
+    game().scoreCounter->set(77);
+    session->pass();
+    EXPECT_EQ(game().score(), 77);
+}
+
+uint32_t storedTime() {
+    platform::Registry& registry = platform::registry();
+    const platform::RegistryKey key = registry.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint8_t bytes[4] = {};
+    uint32_t size = 4;
+    platform::RegistryType type{};
+    if (!registry.queryValue(key, "time", &type, bytes, &size)) return 0xFFFFFFFFu;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+void storeTime(platform::headless::Backend& b, uint32_t ms) {
+    const platform::RegistryKey key = b.registry->createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    const uint8_t bytes[4] = {uint8_t(ms), uint8_t(ms >> 8), uint8_t(ms >> 16), uint8_t(ms >> 24)};
+    b.registry->setValue(key, "time", platform::RegistryType::Dword, bytes, 4);
+}
+
+TEST_F(SessionTest, StoredPlayTimeAddsFinishedPlayOnly) {
+    start(1, [](platform::headless::Backend& b) { storeTime(b, 500000); });
+    EXPECT_EQ(storedPlayTime, 500000u);
+    startGame();
+    ticks(100);
+    backend().window->chooseMenu(40001);   // the game ends: its play time counts
+    ticks(5);
+    const uint32_t finished = playTimeThisRun;
+    EXPECT_GT(finished, 100u * 40u);
+    startGame();
+    ticks(150);   // before any dancer can give up and end the round
+    // Closing during the second game: only the first one's time is stored.
+    backend().window->push(platform::WindowEvent::Type::Close);
+    tick();
+    ASSERT_TRUE(session->quitting());
+    session->shutdown();
+    EXPECT_EQ(storedTime(), 500000u + finished);
+}
+
+TEST_F(SessionTest, FirstRunStoresOnlyThePlayOfThisRun) {
+    start(9);
+    EXPECT_EQ(storedPlayTime, 0u);
+    ticks(50);   // the title only
+    session->shutdown();
+    EXPECT_EQ(storedTime(), 0u);
+}
+
+}  // namespace

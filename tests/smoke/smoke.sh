@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X server and checks what a user would notice first:
+# the window opens at its size, a key reaches it, the picture and the button column are
+# drawn, and closing the window ends the program at once with exit code 0.
+#   smoke.sh <zorvik program> <zorvik-x11-close>
+set -uo pipefail
+program=$1
+closer=$2
+work=$(mktemp -d)
+xpid=
+zpid=
+
+cleanup() {
+  [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "smoke: FAIL: $*" >&2
+  echo "--- program output:" >&2
+  cat "$work/out.txt" >&2 2>/dev/null
+  exit 1
+}
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+xpid=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$work/display" ]; then
+  echo "smoke: Xvfb did not start; skipped" >&2
+  exit 77
+fi
+export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
+
+# A settings folder of its own, so the test never touches the user's.
+ZORVIK_DEBUG=1 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" \
+  "$program" >"$work/out.txt" 2>&1 &
+zpid=$!
+
+wid=$(timeout 10 xdotool search --sync --name '^Zorvik$' 2>/dev/null | head -1)
+[ -n "$wid" ] || fail "no window named Zorvik within 10 s"
+
+# 532 × 300 client area plus the 19-pixel menu bar, at scale 1 on a 1024 × 768 screen.
+size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = "532x319" ] || fail "window is $size, expected 532x319"
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 0.2
+xdotool key space
+for _ in $(seq 40); do
+  grep -q 'key 0x20 down' "$work/out.txt" && break
+  sleep 0.05
+done
+grep -q 'key 0x20 down' "$work/out.txt" || fail "the Space key did not reach the program"
+
+sleep 0.3   # a few frames after the key
+import -window "$wid" "$work/shot.png" 2>/dev/null || fail "no screenshot"
+# The picture: many colours and real contrast, not a cleared area.
+colours=$(convert "$work/shot.png" -crop 400x300+0+19 +repage -format '%k' info:)
+spread=$(convert "$work/shot.png" -crop 400x300+0+19 +repage -colorspace gray -format '%[fx:standard_deviation]' info:)
+awk -v c="$colours" -v s="$spread" 'BEGIN { exit !(c > 64 && s > 0.05) }' ||
+  fail "the picture looks empty ($colours colours, spread $spread)"
+# The button column: light faces at x 401..530 from y 2 down, on the black background.
+face=$(convert "$work/shot.png" -crop 120x280+406+25 +repage -colorspace gray -format '%[fx:mean]' info:)
+gap=$(convert "$work/shot.png" -crop 1x300+400+19 +repage -colorspace gray -format '%[fx:mean]' info:)
+awk -v f="$face" -v g="$gap" 'BEGIN { exit !(f > 0.5 && g < 0.1) }' ||
+  fail "no button column (face brightness $face, gap $gap)"
+
+start=$(date +%s%N)
+"$closer" "$wid" || fail "could not send the close request"
+while kill -0 "$zpid" 2>/dev/null; do
+  elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+  [ "$elapsed" -le 2000 ] || fail "still running 2 s after the close request"
+  sleep 0.02
+done
+wait "$zpid"
+rc=$?
+zpid=
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$rc" -eq 0 ] || fail "exit code $rc after closing"
+echo "smoke: window $size, key seen, picture $colours colours, closed in $elapsed ms with code 0"
