@@ -1,4 +1,4 @@
-// The bartender: the grid of places, the pose table, the moves, and his part of the
+// The bartender: the grid of places, the pose table, the moves, and his share of the
 // play tick (the booth sound, refilling, serving, starting the music).
 #include "game/bartender.h"
 

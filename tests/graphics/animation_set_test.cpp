@@ -148,3 +148,20 @@ TEST_F(AnimationSets, ResourceNumberNeverLooksForCompanion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimationSets, FrameCountBeyondTheDataGivesBlankFrames) {
+    // A few bytes that claim 65535 frames: the first decodes, the rest stay blank 16 × 16.
+    Bytes file = aniFile({solidFrame(2, 2, 4)});
+    file[0] = file[1] = 0xFF;
+    const std::string name = dir.file("claims.ani", file);
+    AnimationSet set;
+    ASSERT_TRUE(set.load(name.c_str()));
+    ASSERT_EQ(set.frameCount(), 65535);
+    EXPECT_EQ(set.frameAt(0)->width, 2);
+    EXPECT_EQ(set.frameAt(65534)->width, 16);
+    EXPECT_TRUE(set.frameAt(65534)->hasAlpha);  // transparent: draws nothing
+}
+
+}  // namespace

@@ -221,15 +221,20 @@ TEST_F(SessionTest, BestScoreQuestionOnlyForABetterScore) {
 }
 
 TEST_F(SessionTest, SpaceInTheTickTheGameOverHoldEndsKeepsTheNewBest) {
-    start();
-    startGame();
-    endGameWithScore(80);
-    // Space down in every tick of the holds, the last one included.
-    backend().keyboard->press(vk::Space);
-    for (int i = 0; i < 200 && dialogsShown(135) == 0; ++i) session->pass();
-    backend().keyboard->release(vk::Space);
-    EXPECT_EQ(dialogsShown(135), 1);
-    EXPECT_EQ(bestScore.get(), 80);
+    // Tapping Space every other tick through the holds hits the tick in which the hold
+    // ends for one of the two phases; that tap starts a new game at once.
+    for (int phase = 0; phase < 2; ++phase) {
+        start();
+        startGame();
+        endGameWithScore(80);
+        for (int i = 0; i < 200 && dialogsShown(135) == 0; ++i) {
+            if (i % 2 == phase) tick({vk::Space});
+            else tick();
+        }
+        EXPECT_EQ(dialogsShown(135), 1) << phase;
+        EXPECT_EQ(bestScore.get(), 80) << phase;
+        session.reset();
+    }
 }
 
 TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {

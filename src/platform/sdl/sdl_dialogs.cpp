@@ -285,7 +285,7 @@ private:
         }
         if (!active) ImGui::EndDisabled();
         ImGui::End();
-        ImGui::PopStyleColor(10);
+        ImGui::PopStyleColor(9);
         ImGui::PopStyleVar(3);
     }
 

@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
 namespace platform::sdl {
 
 namespace {
@@ -56,6 +60,34 @@ void classicStyle(ImGuiStyle& style) {
     c[ImGuiCol_TextDisabled] = ImVec4(0.5f, 0.5f, 0.5f, 1);
 }
 
+// An "accelerated" renderer whose OpenGL is a software rasteriser costs more CPU and far
+// more memory than SDL's own software renderer for a picture this small.
+bool softwareRasterised(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const char* name = reinterpret_cast<const char*>(getString(0x1F01));   // GL_RENDERER
+    if (!name) return false;
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+           std::strstr(name, "Software Rasterizer") || std::strstr(name, "swrast");
+}
+
+// Without a GPU device node an accelerated renderer could only be a software rasteriser,
+// and merely trying one loads a whole GL stack into memory.
+bool gpuPresent() {
+#if defined(__linux__)
+    // Only asked, never opened: opening a display node can have side effects.
+    for (const char* node : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/dri/card1"})
+        if (access(node, R_OK | W_OK) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(RendererChoice c) : choice(c) {}
@@ -63,30 +95,27 @@ SdlWindow::SdlWindow(RendererChoice c) : choice(c) {}
 SdlWindow::~SdlWindow() { destroy(); }
 
 bool SdlWindow::createRenderer() {
-    auto tryFlags = [&](Uint32 flags) {
-        renderer = SDL_CreateRenderer(window, -1, flags);
-        return renderer != nullptr;
-    };
-    if (choice != RendererChoice::Software && tryFlags(SDL_RENDERER_ACCELERATED)) {
-        accelerated = true;
-    } else if (choice != RendererChoice::Accelerated) {
+    if (choice == RendererChoice::Accelerated ||
+        (choice == RendererChoice::Automatic && gpuPresent())) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer && choice == RendererChoice::Automatic && softwareRasterised(renderer)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
+    if (!renderer && choice != RendererChoice::Accelerated) {
         // The software renderer draws into the window's own framebuffer; without this SDL
         // would put that framebuffer on an OpenGL texture, loading a whole GL stack for it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!tryFlags(SDL_RENDERER_SOFTWARE)) {
-            std::fprintf(stderr, "zorvik: no renderer for the window: %s\n", SDL_GetError());
-            return false;
-        }
-        accelerated = false;
-    } else {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
         std::fprintf(stderr, "zorvik: no renderer for the window: %s\n", SDL_GetError());
         return false;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        if (info.flags & SDL_RENDERER_SOFTWARE) accelerated = false;
-        if (info.name) usedRenderer = info.name;
-    }
+    accelerated = SDL_GetRendererInfo(renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    if (info.name) usedRenderer = info.name;
     return true;
 }
 

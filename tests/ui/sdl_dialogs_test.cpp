@@ -1,0 +1,107 @@
+// The SDL dialogs in a real window on SDL's dummy video driver, answered with key events
+// that go through the same path as the player's keys.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/dialog_template.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_services.h"
+#include "platform/window.h"
+
+namespace {
+
+void pushKey(SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+
+class SdlDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZORVIK_RENDERER", "software", 1);
+        ready = platform::sdl::installServices();
+        if (!ready) return;
+        platform::WindowSpec spec;
+        spec.title = "Zorvik";
+        spec.clientWidth = 533;
+        spec.clientHeight = 300;
+        ready = platform::window().create(spec);
+        std::vector<uint32_t> picture(400 * 300, 0xFF203040);
+        if (ready) platform::window().present(picture.data(), 400, 300, 0, 0);
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "SDL video cannot start here";
+    }
+    static bool ready;
+};
+bool SdlDialogsTest::ready = false;
+
+TEST_F(SdlDialogsTest, EnterAnswersTheDefaultButton) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    std::vector<uint16_t> commands;
+    int paints = 0;
+    int result = platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m,
+                                                uint16_t id) {
+        if (m == platform::DialogMessage::Init) {
+            d.setCaption("How to play");
+            d.setItemText(1007, std::string(3000, 'x'));   // long enough to scroll
+            EXPECT_EQ(d.itemText(1007, 10), std::string(10, 'x'));
+            pushKey(SDL_SCANCODE_RETURN, true);
+        } else if (m == platform::DialogMessage::Paint) {
+            ++paints;
+        } else if (m == platform::DialogMessage::Command) {
+            commands.push_back(id);
+            pushKey(SDL_SCANCODE_RETURN, false);
+            d.end(7);
+        }
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
+    EXPECT_EQ(paints, 1);
+}
+
+TEST_F(SdlDialogsTest, EscapeArrivesAsCancelAndTheFocusedButtonTakesEnter) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(135, t));
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+        if (m == platform::DialogMessage::Init) {
+            d.setFocus(platform::kIdNo);
+            pushKey(SDL_SCANCODE_ESCAPE, true);
+        } else if (m == platform::DialogMessage::Command) {
+            commands.push_back(id);
+            if (id == platform::kIdCancel) {   // ignored, as the question does
+                pushKey(SDL_SCANCODE_ESCAPE, false);
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else {
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(0);
+            }
+        }
+    });
+    EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdCancel, platform::kIdNo}));
+}
+
+TEST_F(SdlDialogsTest, MessageBoxAnswers) {
+    // Enter on a Yes/No box is Yes; Escape on an OK box is OK.
+    pushKey(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(platform::dialogs().messageBox("More friends?", "Sent", platform::MessageButtons::YesNo),
+              platform::kIdYes);
+    pushKey(SDL_SCANCODE_RETURN, false);
+    pushKey(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_EQ(platform::dialogs().messageBox("Saved.", "Note", platform::MessageButtons::Ok),
+              platform::kIdOk);
+    pushKey(SDL_SCANCODE_ESCAPE, false);
+}
+
+}  // namespace
