@@ -1,9 +1,9 @@
 // How long a play takes to be heard, and what a play call costs.
 //
-//   play_to_first_sample: from SoundEffect::play() to the mixer's output stage first seeing
+//   BM_PlayToFirstSample: from SoundEffect::play() to the mixer's output stage first seeing
 //     the clip's samples (SDL_mixer's post-mix hook), on whatever output SDL opens
 //     (SDL_AUDIODRIVER=dummy when there is no device; it is paced like a device).
-//   play_call/*: one call, effect not yet sounding: our SoundEffect::play over the SDL
+//   BM_PlayCall*: one call, effect not yet sounding: our SoundEffect::play over the SDL
 //     backend beside a bare Mix_PlayChannel, with the heap allocations made during it.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -141,6 +141,14 @@ void BM_PlayCallSoundEffect(benchmark::State& state) {
     if (!e.loadWave(1, clip)) return state.SkipWithError("clip did not load");
     e.volume = -300;   // the cached volume and pan reach the mixer only when they change
     e.pan = 500;
+    // The first play with a pan off centre has SDL_mixer set up its panning stage for the
+    // channel, once; the game's clips play centred and never do.
+    long first = allocations.load();
+    countAllocations = true;
+    e.play();
+    countAllocations = false;
+    state.counters["allocations_first_play"] = double(allocations.load() - first);
+    e.stop();
     long made = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -95,9 +95,16 @@ struct Frame {
             const int32_t w = sizes[i % 10][0], h = sizes[i % 10][1];
             Image* img = figure(w, h);
             owned.push_back(img);
-            // Mostly inside the screen, a few across its edges.
-            const int32_t x = int32_t(nextRandom() % uint32_t(kW + w / 2)) - w / 4;
-            const int32_t y = int32_t(nextRandom() % uint32_t(kH - h + h / 2));
+            // Inside the screen, as the play scene's figures stand; every tenth one across
+            // an edge (left, right, bottom, then left again), as the HUD and speakers do.
+            int32_t x = int32_t(nextRandom() % uint32_t(kW - w));
+            int32_t y = int32_t(nextRandom() % uint32_t(kH - h));
+            if (i % 10 == 9) {
+                const int edge = i / 10 % 3;
+                if (edge == 0) x = -w / 3;
+                if (edge == 1) x = kW - 2 * w / 3;
+                if (edge == 2) y = kH - h / 2;
+            }
             placed.push_back({img, x, y});
         }
         for (int i = 0; i < 3; ++i) {

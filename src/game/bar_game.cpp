@@ -25,16 +25,6 @@ constexpr uint32_t kPanelBorder = 0xFFEEEEEE;
 constexpr uint32_t kPanelInside = 0xFFDDDDDD;
 constexpr float kHudZ = -20000;
 
-// A set that lost frames (a damaged or missing asset) is padded with empty frames, so
-// every frame the game selects exists and simply shows nothing.
-void padFrames(AnimationSet& set, int32_t needed) {
-    while (set.frameCount() < needed) {
-        Image* blank = set.appendBlankFrame(1, 1);
-        blank->updateAlphaFlag();
-        blank->buildSpanList();
-    }
-}
-
 TextNode* makePrompt(AnimationSet& font, const char* key, float x, float y) {
     auto* text = new TextNode();
     text->setGridSize(30, 1);
@@ -53,6 +43,16 @@ Sprite* makeSprite(Image* image, float x, float y, float z) {
 }
 
 }  // namespace
+
+void BarGame::padFrames(AnimationSet& set, int32_t needed) {
+    // Without this an empty set hands out null frames and a short one hands out frame 0
+    // in place of the missing frame (a bottle where the word LEVEL belongs).
+    while (set.frameCount() < needed) {
+        Image* blank = set.appendBlankFrame(1, 1);
+        blank->updateAlphaFlag();
+        blank->buildSpanList();
+    }
+}
 
 const BarGame::DancerLayout BarGame::kDancerLayout[kDancers] = {
     {51, 240, 9, 10, 5, 71, 180},

@@ -92,6 +92,9 @@ public:
     // The widths of the boxes painted at the end of a round and of a game: digits of the
     // value (0 counts as one) set 14 pixels apart.
     static int32_t boxExtraWidth(int32_t value);
+    // Pads a set that came up short (a damaged or missing asset) with empty 1 × 1 frames,
+    // so every frame the game selects exists and simply shows nothing.
+    static void padFrames(AnimationSet& set, int32_t needed);
     // Paint the boxes straight into the screen picture, over whatever it shows.
     void paintLevelBox();
     void paintScoreBox();

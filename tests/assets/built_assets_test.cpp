@@ -81,27 +81,27 @@ TEST_F(BuiltAssets, PalettesLoadWithOpaqueEntries) {
 }
 
 TEST_F(BuiltAssets, EverySetMatchesItsFrameTableThroughItsOwnPalette) {
-    for (const assetc::SetSpec& spec : assetc::animationSets()) {
-        SCOPED_TRACE(spec.file);
+    for (const assetc::SetEntry& wanted : assetc::animationSets()) {
+        SCOPED_TRACE(wanted.file);
         Palette palette;
-        palette.load(spec.batch);
+        palette.load(wanted.batch);
         palette.select();
         AnimationSet set;
-        ASSERT_TRUE(set.load(spec.file));
-        ASSERT_EQ(set.frameCount(), int(spec.frames.size()));
-        const auto colour = indices(spec.file);
+        ASSERT_TRUE(set.load(wanted.file));
+        ASSERT_EQ(set.frameCount(), int(wanted.frames.size()));
+        const auto colour = indices(wanted.file);
         std::vector<assetc::IndexedFrame> alpha;
-        if (spec.alphaFrames > 0) {
-            std::string name = spec.file;
+        if (wanted.alphaFrames > 0) {
+            std::string name = wanted.file;
             name.replace(name.find(".ani"), 4, "_a.ani");
             alpha = indices(name);
         }
-        EXPECT_EQ(int(alpha.size()), spec.alphaFrames);
-        for (size_t f = 0; f < spec.frames.size(); ++f) {
+        EXPECT_EQ(int(alpha.size()), wanted.alphaFrames);
+        for (size_t f = 0; f < wanted.frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             const Image* frame = set.frameAt(uint16_t(f));
-            ASSERT_EQ(frame->width, spec.frames[f].width);
-            ASSERT_EQ(frame->height, spec.frames[f].height);
+            ASSERT_EQ(frame->width, wanted.frames[f].width);
+            ASSERT_EQ(frame->height, wanted.frames[f].height);
             ASSERT_EQ(colour[f].pixels.size(), frame->pixels.size());
             size_t mismatches = 0, transparentButVisible = 0;
             for (size_t i = 0; i < frame->pixels.size(); ++i) {
@@ -119,7 +119,9 @@ TEST_F(BuiltAssets, EverySetMatchesItsFrameTableThroughItsOwnPalette) {
             }
             EXPECT_EQ(mismatches, 0u);
             EXPECT_EQ(transparentButVisible, 0u);
-            if (int(f) >= spec.alphaFrames) EXPECT_FALSE(frame->hasAlpha);
+            if (int(f) >= wanted.alphaFrames) {
+                EXPECT_FALSE(frame->hasAlpha);
+            }
         }
     }
 }

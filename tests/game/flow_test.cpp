@@ -3,7 +3,9 @@
 
 #include "engine/scene.h"
 #include "game_fixture.h"
+#include "graphics/animation_set.h"
 #include "graphics/image.h"
+#include "graphics/sprite.h"
 #include "graphics/text_node.h"
 
 namespace {
@@ -178,6 +180,28 @@ TEST_F(GameTest, NewGameResetsTheCountersAndReturnsToTheTitle) {
     EXPECT_TRUE(game->awaitingStart);
     EXPECT_FALSE(game->startRequested);
     EXPECT_EQ(game->requestedScene, &game->titleScene);
+}
+
+TEST(MissingAssets, ShortSetsArePaddedWithFramesThatDrawNothing) {
+    screenImage.resize(400, 300);
+    screenImage.fillPixels(0xFF336699);
+    AnimationSet empty;
+    BarGame::padFrames(empty, 9);
+    ASSERT_EQ(empty.frameCount(), 9);
+    AnimationSet shortSet;
+    shortSet.appendBlankFrame(5, 5)->fillPixels(0xFFFF0000);
+    BarGame::padFrames(shortSet, 9);
+    ASSERT_EQ(shortSet.frameCount(), 9);
+    // Frame 8 is an empty frame of its own, not frame 0 again.
+    EXPECT_NE(shortSet.frameAt(8), shortSet.frameAt(0));
+    for (AnimationSet* set : {&empty, &shortSet}) {
+        set->drawFrame(140, 140, 8);
+        Sprite sprite(set->frameAt(8));
+        sprite.setPosition(10, 10, 0);
+        sprite.draw();
+    }
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 400; ++x) ASSERT_EQ(screenImage.row(y)[x], 0xFF336699u);
 }
 
 TEST(RandomNumbers, FollowTheLinearCongruentialRecurrence) {

@@ -109,9 +109,10 @@ TEST_F(GameTest, UnservedGuestBlinksAtSeventyAndGivesUpAtHisHundredAndTwentyFirs
     for (int tick = 1; tick <= 121; ++tick) {
         game->updateTables();
         const bool blinking = game->tables[2].thirstMarkers[2]->blinking;
-        if (tick < 70) ASSERT_FALSE(blinking) << tick;
-        if (tick >= 70 && tick <= 120) ASSERT_TRUE(blinking) << tick;
-        if (tick <= 120) ASSERT_NE(game->tables[2].guest, nullptr) << tick;
+        ASSERT_EQ(blinking, tick >= 70 && tick <= 120) << tick;   // giving up stops it
+        if (tick <= 120) {
+            ASSERT_NE(game->tables[2].guest, nullptr) << tick;
+        }
     }
     EXPECT_EQ(game->tables[2].guest, nullptr);
     EXPECT_EQ(game->warningsLeft(), 2);

@@ -82,8 +82,12 @@ TEST_P(EndToEnd, AutomaticPlayerKeepsEveryInvariant) {
 
         // Play time is counted exactly for the passes that started in play.
         if (wasPlaying) expectedPlayTime += 40;
-        if (playTimeThisRun != playTime) ASSERT_TRUE(stopwatchWasRunning && !wasPlaying);
-        if (!g.playing && !g.stopwatchRunning) ASSERT_EQ(playTimeThisRun, expectedPlayTime);
+        if (playTimeThisRun != playTime) {
+            ASSERT_TRUE(stopwatchWasRunning && !wasPlaying);
+        }
+        if (!g.playing && !g.stopwatchRunning) {
+            ASSERT_EQ(playTimeThisRun, expectedPlayTime);
+        }
 
         totals.highestLevel = std::max(totals.highestLevel, g.level());
         totals.highestScore = std::max(totals.highestScore, g.score());

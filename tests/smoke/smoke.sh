@@ -2,16 +2,18 @@
 # Starts the real program on a virtual X server and checks what a user would notice first:
 # the window opens at its size, a key reaches it, the picture and the button column are
 # drawn, and closing the window ends the program at once with exit code 0.
-#   smoke.sh <zorvik program> <zorvik-x11-close>
+#   smoke.sh <zorvik program> <zorvik-x11-window>
 set -uo pipefail
 program=$1
-closer=$2
+window_tool=$2
 work=$(mktemp -d)
 xpid=
+wmpid=
 zpid=
 
 cleanup() {
   [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   rm -rf "$work"
 }
@@ -36,6 +38,13 @@ if [ ! -s "$work/display" ]; then
   exit 77
 fi
 export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
+
+# With a window manager the title-bar buttons can be tried too.
+if command -v openbox >/dev/null 2>&1; then
+  HOME="$work" openbox >"$work/wm.txt" 2>&1 &
+  wmpid=$!
+  sleep 0.5
+fi
 
 # A settings folder of its own, so the test never touches the user's.
 ZORVIK_DEBUG=1 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" \
@@ -71,8 +80,27 @@ gap=$(convert "$work/shot.png" -crop 1x300+400+19 +repage -colorspace gray -form
 awk -v f="$face" -v g="$gap" 'BEGIN { exit !(f > 0.5 && g < 0.1) }' ||
   fail "no button column (face brightness $face, gap $gap)"
 
+if [ -n "$wmpid" ]; then
+  # The maximise button switches to full screen (the whole 1024 × 768 screen), F11 back.
+  "$window_tool" maximise "$wid" || fail "could not send the maximise request"
+  for _ in $(seq 40); do
+    size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [ "$size" = "1024x768" ] && break
+    sleep 0.05
+  done
+  [ "$size" = "1024x768" ] || fail "maximise gave $size, expected full screen 1024x768"
+  xdotool key F11
+  for _ in $(seq 40); do
+    size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [ "$size" = "532x319" ] && break
+    sleep 0.05
+  done
+  [ "$size" = "532x319" ] || fail "F11 in full screen gave $size, expected the 532x319 window"
+  fullscreen="full screen and back, "
+fi
+
 start=$(date +%s%N)
-"$closer" "$wid" || fail "could not send the close request"
+"$window_tool" close "$wid" || fail "could not send the close request"
 while kill -0 "$zpid" 2>/dev/null; do
   elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
   [ "$elapsed" -le 2000 ] || fail "still running 2 s after the close request"
@@ -83,4 +111,4 @@ rc=$?
 zpid=
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$rc" -eq 0 ] || fail "exit code $rc after closing"
-echo "smoke: window $size, key seen, picture $colours colours, closed in $elapsed ms with code 0"
+echo "smoke: window $size, key seen, picture $colours colours, ${fullscreen:-}closed in $elapsed ms with code 0"

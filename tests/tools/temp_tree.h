@@ -60,7 +60,7 @@ inline std::string fontSource() {
 inline void writeSourceTree(const TempDir& dir) {
     static const char* colours[] = {"#e0306a", "#30c0e0", "#f0c040", "#60d070", "#8040c0"};
     int k = 0;
-    for (const assetc::SetSpec& set : assetc::animationSets())
+    for (const assetc::SetEntry& set : assetc::animationSets())
         for (size_t f = 0; f < set.frames.size(); ++f) {
             char name[64];
             std::snprintf(name, sizeof name, "art/%s/%02zu-frame.svg", set.folder, f);

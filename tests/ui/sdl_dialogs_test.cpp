@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/dialog_template.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_services.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/window.h"
 
 namespace {
@@ -40,6 +42,9 @@ protected:
     }
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "SDL video cannot start here";
+        // One empty frame takes in the key releases the previous test left queued: a key
+        // that goes up and down within one frame does not count as a new press.
+        static_cast<platform::sdl::SdlWindow&>(platform::window()).modalFrame([] {});
     }
     static bool ready;
 };
@@ -92,6 +97,40 @@ TEST_F(SdlDialogsTest, EscapeArrivesAsCancelAndTheFocusedButtonTakesEnter) {
     EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdCancel, platform::kIdNo}));
 }
 
+TEST_F(SdlDialogsTest, TypedTextReachesTheProgramAndSetTextShowsInTheField) {
+    platform::DialogTemplate t;
+    std::string error;
+    ASSERT_TRUE(platform::parseDialogTemplate(
+        "DIALOG 200 60\n"
+        "STYLE popup caption\n"
+        "CONTROL 1 defpushbutton \"OK\" 10 40 50 14 tabstop\n"
+        "CONTROL 1003 edit \"\" 10 10 150 12 border tabstop autohscroll\n"
+        "CONTROL 1004 edit \"\" 10 24 150 12 border tabstop password\n",
+        t, &error)) << error;
+    std::string login, password;
+    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+        if (m == platform::DialogMessage::Init) {
+            d.setItemText(1004, "secret");
+            d.setFocus(1003);
+            d.redraw();   // the focus reaches the field
+            d.redraw();
+            SDL_Event e{};
+            e.type = SDL_TEXTINPUT;
+            std::strcpy(e.text.text, "bob");
+            SDL_PushEvent(&e);
+            d.redraw();
+            pushKey(SDL_SCANCODE_RETURN, true);
+        } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+            login = d.itemText(1003, 64);
+            password = d.itemText(1004, 3);
+            pushKey(SDL_SCANCODE_RETURN, false);
+            d.end(0);
+        }
+    });
+    EXPECT_EQ(login, "bob");
+    EXPECT_EQ(password, "sec");   // cut to the length asked for
+}
+
 TEST_F(SdlDialogsTest, MessageBoxAnswers) {
     // Enter on a Yes/No box is Yes; Escape on an OK box is OK.
     pushKey(SDL_SCANCODE_RETURN, true);
@@ -102,6 +141,32 @@ TEST_F(SdlDialogsTest, MessageBoxAnswers) {
     EXPECT_EQ(platform::dialogs().messageBox("Saved.", "Note", platform::MessageButtons::Ok),
               platform::kIdOk);
     pushKey(SDL_SCANCODE_ESCAPE, false);
+}
+
+// A message box owned by a running dialog: the box takes the keys, the dialog waits.
+TEST_F(SdlDialogsTest, AMessageBoxOverADialogAnswersFirst) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    int boxAnswer = 0;
+    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+        if (m == platform::DialogMessage::Init) {
+            pushKey(SDL_SCANCODE_RETURN, true);
+        } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+            pushKey(SDL_SCANCODE_RETURN, false);
+            // The next press comes a few frames later, from another thread, as a player's would.
+            SDL_TimerID timer = SDL_AddTimer(80, [](Uint32, void*) -> Uint32 {
+                pushKey(SDL_SCANCODE_N, true);   // not an answer
+                pushKey(SDL_SCANCODE_ESCAPE, true);
+                return 0;
+            }, nullptr);
+            boxAnswer = platform::dialogs().messageBox("Done.", "Reg OK", platform::MessageButtons::OkCancel);
+            SDL_RemoveTimer(timer);
+            pushKey(SDL_SCANCODE_ESCAPE, false);
+            pushKey(SDL_SCANCODE_N, false);
+            d.end(0);
+        }
+    });
+    EXPECT_EQ(boxAnswer, platform::kIdCancel);   // Escape on an OK/Cancel box
 }
 
 }  // namespace

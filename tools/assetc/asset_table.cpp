@@ -8,8 +8,8 @@ std::vector<FrameSize> repeat(FrameSize size, int count) {
 }
 }  // namespace
 
-const std::vector<SetSpec>& animationSets() {
-    static const std::vector<SetSpec> sets = {
+const std::vector<SetEntry>& animationSets() {
+    static const std::vector<SetEntry> sets = {
         {"background", "background.ani", "background_vrim01.pal",
          {{172, 115}, {202, 90}, {400, 300}}, 2},
         {"numbers", "numbers.ani", "numbers_vrim01.pal", repeat({24, 27}, 10), 10},

@@ -14,7 +14,7 @@ struct FrameSize {
     int height;
 };
 
-struct SetSpec {
+struct SetEntry {
     const char* folder;              // assets/art/<folder>/
     const char* file;                // built name in the archive, e.g. "background.ani"
     const char* batch;               // palette file of its batch, e.g. "background_vrim01.pal"
@@ -23,7 +23,7 @@ struct SetSpec {
 };
 
 // The sets in the order their batches are listed; the icon is separate (RGBA, no palette).
-const std::vector<SetSpec>& animationSets();
+const std::vector<SetEntry>& animationSets();
 
 // Palette batches, in the order they are written into the archive. A batch is quantised
 // jointly over every frame of every set that names it.

@@ -112,12 +112,12 @@ std::string sizeLine(const std::string& name, size_t bytes, const std::string& e
 
 bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
                  std::string* error) {
-    const std::vector<SetSpec>& sets = animationSets();
+    const std::vector<SetEntry>& sets = animationSets();
 
     // 1. Every frame file, checked against the table before any work is done.
     std::vector<RasterJob> raster;
     std::vector<size_t> firstJob;   // per set, index of its frame 0 in `raster`
-    for (const SetSpec& set : sets) {
+    for (const SetEntry& set : sets) {
         std::vector<fs::path> files;
         if (!listFrameFiles(options.artDir / set.folder, set.frames.size(), files, error))
             return false;
@@ -168,7 +168,7 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
     for (size_t b = 0; b < batches.size(); ++b)
         entries.push_back({batches[b], encodePalette(quantised[b].palette)});
     for (size_t s = 0; s < sets.size(); ++s) {
-        const SetSpec& set = sets[s];
+        const SetEntry& set = sets[s];
         const size_t b = size_t(std::find(batches.begin(), batches.end(), set.batch) - batches.begin());
         std::vector<IndexedFrame> colour, alpha;
         size_t colourSeen = 0, alphaSeen = 0;

@@ -17,7 +17,7 @@ inline void putU32LE(std::vector<uint8_t>& out, uint32_t v) {
     putU16LE(out, v >> 16);
 }
 inline void putTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 inline uint32_t getU16LE(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 inline uint32_t getU32LE(const uint8_t* p) { return getU16LE(p) | getU16LE(p + 2) << 16; }

@@ -59,7 +59,7 @@ bool loadBuiltAssets(const fs::path& dir, BuiltAssets& out, std::string* error) 
         if (!p) return fail("zorvik.zip/" + name + ": missing or not a palette");
         out.palettes[name] = *p;
     }
-    for (const SetSpec& set : animationSets()) {
+    for (const SetEntry& set : animationSets()) {
         const std::vector<uint8_t>* bytes = entry(set.file);
         std::string why;
         auto colour = bytes ? decodeFile(bytes->data(), bytes->size(), &why) : std::nullopt;
@@ -173,7 +173,7 @@ RgbaImage contactSheet(const BuiltAssets& assets) {
     std::vector<Placed> placed;
     std::vector<std::pair<std::string, int>> headings;
     int y = kGap;
-    for (const SetSpec& set : animationSets()) {
+    for (const SetEntry& set : animationSets()) {
         headings.push_back({std::string(set.file) + " (" + set.batch + ")", y});
         y += kLabel;
         int x = kGap, rowHeight = 0;
@@ -206,7 +206,7 @@ RgbaImage contactSheet(const BuiltAssets& assets) {
     return sheet;
 }
 
-RgbaImage playScene(const BuiltAssets& assets, bool levelBox) {
+RgbaImage playScene(const BuiltAssets& assets, int variant, bool levelBox) {
     const auto& bg = assets.sets.at("background.ani");
     const auto& bar = assets.sets.at("bartender.ani");
     const auto& guests = assets.sets.at("barsnubbar.ani");
@@ -229,11 +229,13 @@ RgbaImage playScene(const BuiltAssets& assets, bool levelBox) {
     centred(s, bar[7], 258, 131);
     centred(s, bar[6], 336, 131);
     centred(s, bg[1], 299, 97);                                                          // z -1900
-    const int guestFrames[3] = {0, 3, 6};
-    for (int t = 0; t < 3; ++t) centred(s, guests[size_t(guestFrames[t])], seats[t].x, seats[t].y);
+    const int guestFrames[2][3] = {{0, 2, 4}, {6, 1, 5}};
+    for (int t = 0; t < 3; ++t)
+        centred(s, guests[size_t(guestFrames[variant % 2][t])], seats[t].x, seats[t].y);
     const int dancerX[4] = {51, 151, 251, 351}, dancerY[4] = {240, 245, 250, 250};
-    const int dancerFrame[4] = {9, 3, 6, 0};
-    for (int d = 0; d < 4; ++d) centred(s, dancers[size_t(dancerFrame[d])], dancerX[d], dancerY[d]);
+    const int dancerFrame[4] = {9, 3, 6, 0};   // each slot's first dance frame
+    for (int d = 0; d < 4; ++d)
+        centred(s, dancers[size_t(dancerFrame[d] + variant % 2)], dancerX[d], dancerY[d]);
     for (int t = 0; t < 3; ++t) {
         centred(s, misc[4], seats[t].x, seats[t].anchorY, 100, t == 1);                  // z -10000
         for (int j = 0; j < 3; ++j) centred(s, misc[7], seats[t].x + 8 * j - 8, seats[t].anchorY);

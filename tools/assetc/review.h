@@ -28,8 +28,11 @@ RgbaImage colourFrame(const IndexedFrame& colour, const IndexedFrame* alpha,
                       const Palette& palette);
 
 RgbaImage contactSheet(const BuiltAssets& assets);
-// The 400 x 300 play screen; with `levelBox` also the box of a round's end painted over it.
-RgbaImage playScene(const BuiltAssets& assets, bool levelBox);
+// The 400 x 300 play screen with the bartender at every place. Variant 0 seats guests 1-3
+// waiting and shows the dancers' first dance frames, variant 1 seats guest 4 and guests 1
+// and 3 cheering with the second dance frames, so every guest appears seated in one of
+// them. With `levelBox` the box of a round's end is painted over it.
+RgbaImage playScene(const BuiltAssets& assets, int variant, bool levelBox);
 
 bool writePng(const std::filesystem::path& file, const RgbaImage& image, int scale,
               std::string* error);

@@ -1,7 +1,7 @@
 // zorvik-review: review sheets of the built assets, for the people drawing them.
 //   zorvik-review --assets <build>/assets --out <dir>
-// writes contact-sheet.png (every frame over a checkerboard), play-scene.png and
-// round-end.png (the play screen with every node at its place, at 2x).
+// writes contact-sheet.png (every frame over a checkerboard), play-scene.png,
+// play-scene-b.png and round-end.png (the play screen with every node at its place, 2x).
 #include <cstdio>
 #include <string>
 
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     std::string error;
     if (!assetc::loadBuiltAssets(assetsDir, assets, &error) ||
         !assetc::writePng(outDir / "contact-sheet.png", assetc::contactSheet(assets), 1, &error) ||
-        !assetc::writePng(outDir / "play-scene.png", assetc::playScene(assets, false), 2, &error) ||
-        !assetc::writePng(outDir / "round-end.png", assetc::playScene(assets, true), 2, &error)) {
+        !assetc::writePng(outDir / "play-scene.png", assetc::playScene(assets, 0, false), 2, &error) ||
+        !assetc::writePng(outDir / "play-scene-b.png", assetc::playScene(assets, 1, false), 2, &error) ||
+        !assetc::writePng(outDir / "round-end.png", assetc::playScene(assets, 0, true), 2, &error)) {
         std::fprintf(stderr, "zorvik-review: error: %s\n", error.c_str());
         return 1;
     }

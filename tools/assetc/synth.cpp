@@ -344,9 +344,9 @@ double oscillator(const std::string& wave, double& phase, double freq, double pu
     return v;
 }
 
-// Renders one note at the oversampled rate into `out`, starting at `start`.
+// Renders one note at the oversampled rate into `out` from its start.
 void renderNote(const Instrument& in, const Note& note, double beatSeconds, Random& rng,
-                std::vector<double>& out, size_t start) {
+                std::vector<double>& out) {
     const double held = note.len * beatSeconds;
     const double gain = in.get("gain", 0.5) * note.velocity;
     const auto& kind = in.kind;
@@ -362,12 +362,7 @@ void renderNote(const Instrument& in, const Note& note, double beatSeconds, Rand
     const bool gated = kind == "tone";
     const double total = std::min((gated ? held : 0.0) + ring, held + kMaxTail);
     const size_t count = size_t(std::max(0.0, total) * kRate) + 1;
-    if (start >= out.size()) return;
-    const size_t n = std::min(count, out.size() - start);
-
-    const double trem = in.get("trem", 0), tremRate = in.get("tr", 6);
-    const double flickerRate = in.get("flicker", 0);
-    double flickerLevel = 1, flickerClock = 0;
+    const size_t n = std::min(count, out.size());
 
     if (kind == "tone") {
         const int voices = std::clamp(int(in.get("voices", 1)), 1, 7);
@@ -406,7 +401,7 @@ void renderNote(const Instrument& in, const Note& note, double beatSeconds, Rand
             if (cutoff > 0)
                 v = filter.run(v, cutoff + envAmount * std::exp(-t / filterDecay), q).low;
             if (hp > 0) v = highpass.run(v, hp, 0.1).high;
-            out[start + i] += v * gain * adsr(t, held, a, d, s, r);
+            out[i] += v * gain * adsr(t, held, a, d, s, r);
         }
         return;
     }
@@ -423,7 +418,7 @@ void renderNote(const Instrument& in, const Note& note, double beatSeconds, Rand
             double v = std::sin(2 * kPi * phase) * std::exp(-t / decay);
             v = std::tanh(v * drive) / std::tanh(drive);
             v += click * clickFilter.run(rng.bipolar(), 3000, 0.2).band * std::exp(-t / 0.004);
-            out[start + i] += v * gain * std::min(1.0, t / 0.0008);
+            out[i] += v * gain * std::min(1.0, t / 0.0008);
         }
         return;
     }
@@ -457,9 +452,8 @@ void renderNote(const Instrument& in, const Note& note, double beatSeconds, Rand
             if (bp > 0) x = f1.run(x, bp, q).band * 2.0;
             if (lp > 0) x = f2.run(x, lp, 0.1).low;
             if (hp > 0) x = f3.run(x, hp, 0.1).high;
-            out[start + i] += x * env * gain;
+            out[i] += x * env * gain;
         }
-        (void)flickerRate;
     }
     if (kind == "fm") {
         const double ratio = in.get("ratio", 3.5), index = in.get("index", 2);
@@ -479,13 +473,9 @@ void renderNote(const Instrument& in, const Note& note, double beatSeconds, Rand
                 cp[f] -= std::floor(cp[f]);
                 mp[f] -= std::floor(mp[f]);
             }
-            out[start + i] += v / std::sqrt(double(freqs.size())) * env * gain;
+            out[i] += v / std::sqrt(double(freqs.size())) * env * gain;
         }
     }
-    (void)trem;
-    (void)tremRate;
-    (void)flickerLevel;
-    (void)flickerClock;
 }
 
 // Amplitude wobble shared by all kinds: tremolo and the on-off flicker of a failing tube.
@@ -576,7 +566,6 @@ bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
     const size_t tail = size_t((kMaxTail + 2.0) * kRate);
     std::vector<double> dry(length + tail, 0.0), send(length + tail, 0.0);
 
-    Random rng(seed);
     uint32_t noteIndex = 0;
     for (const Note& note : clip.notes) {
         const Instrument& in = clip.instruments.at(note.inst);
@@ -584,7 +573,7 @@ bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
         if (start >= length) continue;   // notes past the clip's end are dropped
         std::vector<double> voice(dry.size() - start, 0.0);
         Random noteRng(seed * 2654435761u + ++noteIndex * 40503u);
-        renderNote(in, note, beat, noteRng, voice, 0);
+        renderNote(in, note, beat, noteRng, voice);
         applyModulation(in, voice, noteRng);
         const double sendLevel = in.get("wet", 1.0);
         for (size_t i = 0; i < voice.size(); ++i) {
@@ -592,7 +581,6 @@ bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
             send[start + i] += voice[i] * sendLevel;
         }
     }
-    (void)rng;
     if (clip.echoMix > 0) {
         std::vector<double> echo = send;
         applyEcho(echo, clip.echoBeats * beat, clip.echoFeedback);

@@ -191,16 +191,16 @@ public:
             t.controls.push_back(DialogControl{id, def ? ControlKind::DefaultButton : ControlKind::PushButton,
                                                label, x, t.height - 21, 50, 14, ctl::TabStop});
         };
-        const int y2 = width / 2;
+        const int mid = width / 2;
         switch (buttons) {
-        case MessageButtons::Ok: button(kIdOk, "OK", y2 - 25, true); break;
+        case MessageButtons::Ok: button(kIdOk, "OK", mid - 25, true); break;
         case MessageButtons::OkCancel:
-            button(kIdOk, "OK", y2 - 55, true);
-            button(kIdCancel, "Cancel", y2 + 5, false);
+            button(kIdOk, "OK", mid - 55, true);
+            button(kIdCancel, "Cancel", mid + 5, false);
             break;
         case MessageButtons::YesNo:
-            button(kIdYes, "Yes", y2 - 55, true);
-            button(kIdNo, "No", y2 + 5, false);
+            button(kIdYes, "Yes", mid - 55, true);
+            button(kIdNo, "No", mid + 5, false);
             break;
         }
         int answer = 0;
@@ -259,7 +259,9 @@ private:
                                  (hasCaption ? 0 : ImGuiWindowFlags_NoTitleBar);
         bool open = true;
         std::string name = toUtf8(d.caption.empty() ? std::string(" ") : d.caption) + d.id;
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));   // the caption
         ImGui::Begin(name.c_str(), (t.style & dlg::SysMenu) && active ? &open : nullptr, flags);
+        ImGui::PopStyleColor();
         if (!active) ImGui::BeginDisabled();
 
         ImVec2 pos = ImGui::GetWindowPos();
@@ -311,19 +313,33 @@ private:
                 d.focus = k.id;
                 d.commands.push_back(k.id);
             }
-            // The default or focused button wears the dark frame.
-            if (k.kind == ControlKind::DefaultButton || d.focus == k.id) {
-                ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
-                dl->AddRect(p0, p1, rgb(0, 0, 0), 0, 0, std::max(1.0f, std::floor(s)));
+            // A raised button; the default or focused one wears a dark frame around it.
+            const bool held = ImGui::IsItemActive() && ImGui::IsItemHovered();
+            const float e = std::max(1.0f, std::floor(s));
+            ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
+            bool framed = k.kind == ControlKind::DefaultButton || d.focus == k.id;
+            if (framed) {
+                dl->AddRect(p0, p1, rgb(0, 0, 0), 0, 0, e);
+                p0 = ImVec2(p0.x + e, p0.y + e);
+                p1 = ImVec2(p1.x - e, p1.y - e);
             }
+            ImU32 light = held ? rgb(0x40, 0x40, 0x40) : rgb(0xFF, 0xFF, 0xFF);
+            ImU32 dark = held ? rgb(0xFF, 0xFF, 0xFF) : rgb(0x40, 0x40, 0x40);
+            dl->AddRectFilled(p0, ImVec2(p1.x, p0.y + e), light);
+            dl->AddRectFilled(p0, ImVec2(p0.x + e, p1.y), light);
+            dl->AddRectFilled(ImVec2(p0.x, p1.y - e), p1, dark);
+            dl->AddRectFilled(ImVec2(p1.x - e, p0.y), p1, dark);
             break;
         }
         case ControlKind::Edit:
             if (k.style & ctl::ReadOnly) {
                 // A read-only box shows wrapped text on white and scrolls when it is long.
+                // Framed ones on white; a bare one on the dialog's own grey.
+                const bool framed = (k.style & (ctl::ClientEdge | ctl::Border)) != 0;
                 ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 1));
-                ImGuiWindowFlags f = (k.style & ctl::VScroll) ? 0 : ImGuiWindowFlags_NoScrollbar;
-                ImGui::BeginChild("ro", size, (k.style & (ctl::ClientEdge | ctl::Border)) != 0, f);
+                ImGuiWindowFlags f = ((k.style & ctl::VScroll) ? 0 : ImGuiWindowFlags_NoScrollbar) |
+                                     (framed ? 0 : ImGuiWindowFlags_NoBackground);
+                ImGui::BeginChild("ro", size, framed, f);
                 ImGui::SetCursorPos(ImVec2(2 * s, 2 * s));
                 ImGui::PushTextWrapPos(size.x - ((k.style & ctl::VScroll) ? ImGui::GetStyle().ScrollbarSize : 0) - 2 * s);
                 std::string shown = toUtf8(c.text);
