@@ -148,6 +148,10 @@ public:
                 paint = false;
                 if (dialog.ended) break;
             }
+            if (!window.exists()) {   // nothing left to show it in
+                dialog.result = -1;
+                break;
+            }
             frame();
             std::vector<uint16_t> commands;
             commands.swap(dialog.commands);

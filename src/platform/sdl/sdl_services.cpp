@@ -44,6 +44,15 @@ bool installServices() {
         std::fprintf(stderr, "zorvik: cannot start the video system: %s\n", SDL_GetError());
         return false;
     }
+    // With no display SDL falls back to drivers that show nothing; the game would then
+    // run unseen. Those only when asked for by name (tests, captures).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "zorvik: no display found (SDL could only offer \"%s\")\n", driver);
+        SDL_Quit();
+        return false;
+    }
     clockObject = new SdlClock();
     keyboardObject = new SdlKeyboard();
     windowObject = new SdlWindow(rendererFromEnvironment());
