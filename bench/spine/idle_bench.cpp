@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
     double cpu = cpuSeconds() - start.cpu;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
     auto* window = static_cast<platform::sdl::SdlWindow*>(platform::services().window);
-    std::printf("idle: renderer %s, %.2f s wall, %.3f s CPU = %.2f %% of one core, peak RSS %ld kB\n",
-                window ? window->rendererName() : "?", wall, cpu, 100.0 * cpu / wall,
+    const char* asked = std::getenv("ZORVIK_RENDERER");
+    std::printf("idle: asked %s, renderer %s, %.2f s wall, %.3f s CPU = %.2f %% of one core, peak RSS %ld kB\n",
+                asked ? asked : "automatic", window ? window->rendererName() : "?", wall, cpu, 100.0 * cpu / wall,
                 statusKb("VmHWM:"));
     platform::sdl::shutdownServices();
     return 0;
