@@ -99,6 +99,11 @@ def main():
     split = (len(colour) * 255 + len(colour) + len(alpha) - 1) // (len(colour) + len(alpha))
     write("animation_set", "with-alpha.bin", bytes([min(split, 255)]) + colour + alpha)
     write("animation_set", "no-alpha.bin", b"\xff" + colour)
+    # A larger pair, so that the fuzzer's length limit leaves room for bigger frames.
+    big = ani([rle_frame(40, 30, sprite(40, 30)), rle_frame(24, 27, sprite(24, 27), escape=0)])
+    big_alpha = ani([rle_frame(40, 30, sprite_alpha(40, 30)), rle_frame(24, 27, sprite_alpha(24, 27))])
+    split = (len(big) * 255 + len(big) + len(big_alpha) - 1) // (len(big) + len(big_alpha))
+    write("animation_set", "larger.bin", bytes([min(split, 255)]) + big + big_alpha)
 
 
 if __name__ == "__main__":

@@ -65,7 +65,8 @@ void DataFile::release() {
 }
 
 bool DataFile::load(platform::ResourceName name) {
-    if (resourceArchive.size != 0) {
+    // The archive itself always comes from a resource or a disk file.
+    if (resourceArchive.size != 0 && this != &resourceArchive) {
         // While mounted the archive is the only source, and it is searched by text names.
         if (name.isNumber()) return false;
         return lookUpInArchive(std::string(name.text).c_str());

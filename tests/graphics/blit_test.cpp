@@ -111,6 +111,20 @@ TEST(BlitTransfers, AllPathsMatchTheReferenceAtEveryPosition) {
     }
 }
 
+TEST(BlitTransfers, FullWidthOpaqueRowsAtEveryHeight) {
+    // Rows as wide as the destination are copied as one block; top and bottom cuts too.
+    const Image base = background(23, 17);
+    Image wide = spriteImage(23, 9, 9);
+    for (uint32_t& p : wide.pixels) p |= 0xFF000000;
+    wide.updateAlphaFlag();
+    for (int32_t y = -10; y <= 18; ++y)
+        for (int32_t x : {-1, 0, 1}) {
+            Image got = base;
+            got.draw(wide, x, y);
+            ASSERT_EQ(got.pixels, referenceDraw(base, wide, x, y).pixels) << x << "," << y;
+        }
+}
+
 TEST(BlitClipping, EdgeCases) {
     Image src(4, 3);
     src.fillPixels(0xFF00FF00);
