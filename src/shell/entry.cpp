@@ -20,7 +20,7 @@ bool debugLog() {
 
 }  // namespace
 
-int zorvikMain() {
+void startProgram() {
     shellFirstStartup();
 
     // The key press that started the program must not reach the game.
@@ -37,23 +37,31 @@ int zorvikMain() {
     mainWindow->create();
     attachTextTable(*mainWindow);
     game = createGame();
+}
 
-    while (!mainWindow->isQuitting()) {
-        mainWindow->pumpMessages();
-        game->run();
-        mainWindow->present();
-        uint16_t command = mainWindow->takeCommand();
-        if (command != 0) {
-            if (debugLog()) std::fprintf(stderr, "zorvik: command %u\n", unsigned(command));
-            actOnCommand(command);
-        }
-        shellPerPassSteps();
+void runPass() {
+    mainWindow->pumpMessages();
+    game->run();
+    mainWindow->present();
+    uint16_t command = mainWindow->takeCommand();
+    if (command != 0) {
+        if (debugLog()) std::fprintf(stderr, "zorvik: command %u\n", unsigned(command));
+        actOnCommand(command);
     }
+    shellPerPassSteps();
+}
 
+void endProgram() {
     shellShutdownStep();
     delete mainWindow;
     mainWindow = nullptr;
     delete game;
     game = nullptr;
+}
+
+int zorvikMain() {
+    startProgram();
+    while (!mainWindow->isQuitting()) runPass();
+    endProgram();
     return 0;
 }

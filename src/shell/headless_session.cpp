@@ -18,6 +18,7 @@
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
 #include "shell/commands.h"
+#include "shell/entry.h"
 #include "shell/key_script.h"
 #include "shell/shell_state.h"
 #include "ui/text_table.h"
@@ -33,19 +34,7 @@ HeadlessSession::HeadlessSession(
     if (beforeStartup) beforeStartup(services);
     playTimeThisRun = 0;   // a new run of the program
 
-    shellFirstStartup();
-    while (services.keyboard->asyncKeyState(platform::vk::Return) != 0)
-        services.clock->sleepMs(1);
-    shellSecondStartup();
-
-    mainWindow = new MainWindow("Zorvik");
-    mainWindow->setMenuResource(128);
-    mainWindow->setIconResource(341);
-    mainWindow->setPictureSize(400, 300);
-    layoutButtonBar(mainWindow->buttonBar);
-    mainWindow->create();
-    attachTextTable(*mainWindow);
-    createGame();
+    startProgram();
 }
 
 HeadlessSession::~HeadlessSession() { shutdown(); }
@@ -62,29 +51,20 @@ void HeadlessSession::pass() {
     const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
     if (int32_t(due - services.clock->now) > 0) services.clock->set(due);
 
-    mainWindow->pumpMessages();
-    loop.run();
-    mainWindow->present();
-    const uint16_t command = mainWindow->takeCommand();
-    if (command != 0) actOnCommand(command);
-    shellPerPassSteps();
+    runPass();
     ++passes;
 }
 
 void HeadlessSession::shutdown() {
     if (shutDown) return;
     shutDown = true;
-    shellShutdownStep();
     // The text table outlives the window in a process that starts the program again:
     // it must not keep the menu and the buttons that are about to go.
     textTable.clear();
     textTable.setButtonBar(nullptr);
     textTable.menu = nullptr;
     textTable.attachWindow(nullptr);
-    delete mainWindow;
-    mainWindow = nullptr;
-    delete ::game;
-    ::game = nullptr;
+    endProgram();
 }
 
 namespace {
