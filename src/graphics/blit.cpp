@@ -21,11 +21,10 @@ inline uint32_t blendPixel(uint32_t d, uint32_t s, uint32_t a) {
 }
 
 #if defined(__SSE2__)
-// Four pixels at a time in 16-bit lanes; every product and sum stays below 65536, so the
-// result is bit-exact with the scalar formula for alphas 1..254.
+// Four pixels at a time in 16-bit lanes, bit-exact with the scalar formula for alphas
+// 1..254.
 inline __m128i blend4(__m128i d, __m128i s) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i k256 = _mm_set1_epi16(256);
     const __m128i sLo = _mm_unpacklo_epi8(s, zero);
     const __m128i sHi = _mm_unpackhi_epi8(s, zero);
     const __m128i dLo = _mm_unpacklo_epi8(d, zero);
@@ -35,8 +34,10 @@ inline __m128i blend4(__m128i d, __m128i s) {
     aLo = _mm_shufflehi_epi16(aLo, _MM_SHUFFLE(3, 3, 3, 3));
     __m128i aHi = _mm_shufflelo_epi16(sHi, _MM_SHUFFLE(3, 3, 3, 3));
     aHi = _mm_shufflehi_epi16(aHi, _MM_SHUFFLE(3, 3, 3, 3));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(k256, aLo)), _mm_mullo_epi16(sLo, aLo));
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(k256, aHi)), _mm_mullo_epi16(sHi, aHi));
+    // d × (256 − a) + s × a = (d << 8) + (s − d) × a: the sum lies in 0..65280, so the
+    // wrap-around of the 16-bit intermediate products cancels out.
+    __m128i lo = _mm_add_epi16(_mm_slli_epi16(dLo, 8), _mm_mullo_epi16(_mm_sub_epi16(sLo, dLo), aLo));
+    __m128i hi = _mm_add_epi16(_mm_slli_epi16(dHi, 8), _mm_mullo_epi16(_mm_sub_epi16(sHi, dHi), aHi));
     lo = _mm_srli_epi16(lo, 8);
     hi = _mm_srli_epi16(hi, 8);
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));

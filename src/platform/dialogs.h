@@ -25,6 +25,16 @@ enum class DialogMessage {
     Paint,     // the dialog is about to be drawn afresh
 };
 
+// How the dialog's read-only fields are painted, as 0xAARRGGBB colours: the letters, the band
+// right behind each line of text, and the rest of the field. Without a choice of the dialog's
+// own they show black on the dialog's grey.
+struct ReadOnlyColours {
+    uint32_t text = 0xFF000000;
+    uint32_t textBackground = 0;   // 0: no band, the field's background shows through
+    uint32_t background = 0;       // 0: the dialog's own background
+    bool operator==(const ReadOnlyColours&) const = default;
+};
+
 // What a dialog procedure may do with the dialog that is running it.
 class DialogHost {
 public:
@@ -38,6 +48,7 @@ public:
     virtual void end(int result) = 0;
     // Puts the dialog on screen now, before a long blocking step shows its new texts.
     virtual void redraw() {}
+    virtual void setReadOnlyColours(const ReadOnlyColours& colours) {}
 };
 
 using DialogProc = std::function<void(DialogHost& dialog, DialogMessage message, uint16_t id)>;

@@ -209,6 +209,12 @@ bool plainString(const RegistryValue& v) {
     return true;
 }
 
+// A key path or value name that the file can hold: it is written on one line and the
+// reader refuses a zero byte, so one such name would cost every stored value at the next start.
+bool fitsOnALine(std::string_view s) {
+    return s.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+}
+
 }  // namespace
 
 RegistryValue* RegistryKeyData::find(std::string_view name) {
@@ -449,7 +455,7 @@ bool HiveRegistry::save() {
 
 RegistryKey HiveRegistry::createKey(const std::string& keyPath, bool* created) {
     std::string p = normaliseKeyPath(keyPath);
-    if (p.empty() || p.size() > 255 * 4) return 0;
+    if (p.empty() || p.size() > 255 * 4 || !fitsOnALine(p)) return 0;
     bool isNew = false;
     if (!data.find(p)) {
         Hive before = data;
@@ -489,7 +495,8 @@ bool HiveRegistry::queryValue(RegistryKey key, const std::string& name, Registry
 bool HiveRegistry::setValue(RegistryKey key, const std::string& name, RegistryType type,
                             const uint8_t* bytes, uint32_t size) {
     auto it = open.find(key);
-    if (it == open.end() || size > kMaxValueBytes || (size && !bytes) || name.size() > 16383)
+    if (it == open.end() || size > kMaxValueBytes || (size && !bytes) || name.size() > 16383 ||
+        !fitsOnALine(name))
         return false;
     RegistryKeyData* k = data.find(it->second);
     if (!k) return false;

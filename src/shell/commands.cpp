@@ -191,7 +191,11 @@ void shellPerPassSteps() {
         runRegistrationQuestion();
         registrationOffered = false;
         barGame->rebase();
-        barGame->gameOverScene.hold(20);
+        // Keys that answered the question must not act on the picture behind it. That is
+        // the game-over scene, unless a new game was chosen during its holds: then it is
+        // the title, and a hold left on the game-over scene would delay the next game's.
+        Scene* behind = barGame->currentScene();
+        (behind ? behind : &barGame->gameOverScene)->hold(20);
     }
     if (registrationRequested) {
         if (bestScore.get() > 0) {

@@ -22,7 +22,8 @@ bool parseWave(std::span<const uint8_t> bytes, WaveClip& out) {
     if (bytes.size() < 12) return false;
     const uint8_t* b = bytes.data();
     if (!tagIs(b, "RIFF") || !tagIs(b + 8, "WAVE")) return false;
-    // The RIFF size may claim more than there is; the chunk area ends at the bytes' end then.
+    // Chunk headers are looked for inside the area the RIFF size gives, cut to the bytes when
+    // it claims more than there is.
     uint64_t end = 8 + uint64_t(word32(b + 4));
     if (end > bytes.size()) end = bytes.size();
     bool haveFormat = false, haveData = false;
@@ -31,7 +32,9 @@ bool parseWave(std::span<const uint8_t> bytes, WaveClip& out) {
         const uint8_t* chunk = b + pos;
         uint64_t size = word32(chunk + 4);
         uint64_t data = pos + 8;
-        if (size > end - data) return false;   // the chunk runs past the area
+        // A chunk that starts in the area is taken whole, as writers that get the RIFF size
+        // a little wrong expect; but never beyond the bytes there are.
+        if (size > bytes.size() - data) return false;
         if (tagIs(chunk, "fmt ") && !haveFormat) {
             if (size < 14) return false;
             const uint8_t* f = b + data;

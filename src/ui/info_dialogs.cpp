@@ -16,6 +16,9 @@ constexpr uint32_t kInfoTemplate = 129;
 constexpr uint32_t kQuestionTemplate = 135;
 constexpr uint16_t kInfoBody = 1007;
 constexpr uint16_t kQuestionBody = 1009;
+// Black lines on white bands over light grey: the long text reads like a sheet of paper
+// while the box still sits in the grey dialog.
+constexpr platform::ReadOnlyColours kInfoBodyColours{0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0};
 
 // The game picture under the dialog is shown again after the dialog moved over it.
 void repaintGame() {
@@ -32,6 +35,7 @@ void runInfoDialog() {
             if (infoCaption) d.setCaption(infoCaption);
             if (infoBody) d.setItemText(kInfoBody, infoBody);
             d.setItemText(platform::kIdOk, textTable.lookup("[ok]"));
+            d.setReadOnlyColours(kInfoBodyColours);
             break;
         case platform::DialogMessage::Command:
             // Only OK closes it; Escape arrives as Cancel, which this dialog does not have.

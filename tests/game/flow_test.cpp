@@ -119,6 +119,76 @@ TEST_F(GameTest, ScoreNeverEndsAPlayTickBelowZero) {
     EXPECT_EQ(game->score(), 0);
 }
 
+// The round-end scene after a round that ran out (clean) or ended by a warning.
+struct RoundEndCase {
+    const char* what;
+    bool clean;
+    bool spaceAfterHold;
+    bool replays;   // a new round is set up and the play scene requested
+};
+
+class RoundEnd : public GameTest, public ::testing::WithParamInterface<RoundEndCase> {};
+
+TEST_P(RoundEnd, BoxThenWaitOrReplay) {
+    const RoundEndCase c = GetParam();
+    setLevel(3);
+    game->roundClean = c.clean;
+    game->boxPending = true;
+    game->idle = false;
+    game->drinks = 2;
+    game->current = &game->roundEndScene;
+    game->roundEndScene.onHold = false;
+    screenImage.fillPixels(0xFF102030);
+    game->requestedScene = &game->roundEndScene;
+
+    game->update();   // the tick the scene enters: the box, and the hold
+    EXPECT_TRUE(game->roundEndScene.onHold) << c.what;
+    EXPECT_EQ(game->roundEndScene.holdTicks, 50u) << c.what;
+    EXPECT_FALSE(game->boxPending) << c.what;
+    EXPECT_EQ(game->roundEndText->visible, c.clean) << c.what;
+    const bool boxPainted = screenImage.row(135)[133] == 0xFFFFFFFFu;
+    EXPECT_EQ(boxPainted, c.clean) << c.what;
+
+    // The hold is over.
+    game->roundEndScene.onHold = false;
+    game->roundEndScene.holdTicks = 0;
+    if (c.spaceAfterHold) pressSpace();
+    game->update();
+    EXPECT_EQ(game->requestedScene == &game->playScene, c.replays) << c.what;
+    EXPECT_EQ(game->drinks, c.replays ? 10 : 2) << c.what;
+    if (c.replays) EXPECT_FALSE(game->roundEndText->visible) << c.what;
+    EXPECT_EQ(game->level(), 3) << c.what;   // the level was raised in the play tick
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, RoundEnd,
+    ::testing::Values(RoundEndCase{"clean round waits for a key", true, false, false},
+                      RoundEndCase{"clean round goes on with Space", true, true, true},
+                      RoundEndCase{"a warning replays the round by itself", false, false, true}));
+
+TEST_F(GameTest, GameOverPaintsTheScoreBoxHoldsThenReturnsToTheTitleOnSpace) {
+    game->scoreCounter->set(345);
+    game->idle = true;
+    game->boxPending = true;
+    game->current = &game->gameOverScene;
+    game->gameOverScene.onHold = false;
+    game->requestedScene = &game->gameOverScene;
+    screenImage.fillPixels(0xFF102030);
+    pressSpace();   // a key in the entering tick does not skip the box
+    game->update();
+    EXPECT_EQ(game->gameOverScene.holdTicks, 60u);
+    EXPECT_EQ(screenImage.row(135)[216 + 33 + 28 - 1], 0xFFFFFFFFu);
+    EXPECT_EQ(game->requestedScene, &game->gameOverScene);
+    game->gameOverScene.onHold = false;
+    clearKeys();
+    game->update();
+    EXPECT_EQ(game->requestedScene, &game->gameOverScene);   // no key: it waits
+    pressSpace();
+    game->update();
+    EXPECT_EQ(game->requestedScene, &game->titleScene);
+    EXPECT_EQ(game->score(), 0);
+}
+
 TEST(BoxWidth, GrowsFourteenPixelsPerDigit) {
     const std::pair<int32_t, int32_t> kCases[] = {
         {0, 0}, {9, 0}, {10, 14}, {99, 14}, {100, 28}, {12345, 56}, {2147483647, 126}};

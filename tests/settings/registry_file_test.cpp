@@ -214,6 +214,26 @@ TEST_F(HiveFileTest, ADamagedFileIsMovedAsideAndNothingIsOverwritten) {
     EXPECT_EQ(readFile(file() + ".bad.1"), "garbage");
 }
 
+TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
+    writeSample();
+    {
+        HiveRegistry r(file());
+        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        const uint8_t t[4] = {7, 0, 0, 0};
+        for (const std::string& name : {std::string("two\nlines"), std::string("cr\r"), std::string("z\0", 2)}) {
+            EXPECT_FALSE(r.setValue(k, name, RegistryType::Dword, t, 4));
+            EXPECT_EQ(r.createKey("SOFTWARE\\" + name, nullptr), 0u);
+        }
+    }
+    HiveRegistry next(file());   // still readable: nothing was moved aside
+    EXPECT_TRUE(next.movedAside().empty());
+    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint8_t buf[16];
+    uint32_t size = sizeof buf;
+    ASSERT_TRUE(next.queryValue(k, "lastLogin", nullptr, buf, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+}
+
 TEST_F(HiveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
     // A folder where the file should be: it opens but does not read, even for root.
     std::filesystem::create_directories(file());

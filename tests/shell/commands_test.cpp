@@ -237,6 +237,40 @@ TEST_F(SessionTest, SpaceInTheTickTheGameOverHoldEndsKeepsTheNewBest) {
     }
 }
 
+TEST_F(SessionTest, NewGameDuringTheHoldStillAsksAndLeavesTheNextGameOverOnTime) {
+    // F1 and the new-game command during the play picture's hold return to the title, so
+    // the question comes up over the title. Its extra hold must not wait in the game-over
+    // scene for the next game: that game's box and question come as late as ever.
+    for (const bool byMenu : {false, true}) {
+        start();
+        startGame();
+        endGameWithScore(70);
+        ticks(10);
+        if (byMenu) {
+            backend().window->chooseMenu(40001);
+            tick();
+        } else {
+            tick({vk::F1});
+        }
+        ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 200), 0) << byMenu;
+        EXPECT_EQ(bestScore.get(), 70);
+        EXPECT_EQ(game().currentScene(), &game().titleScene);
+        EXPECT_EQ(game().titleScene.holdTicks, 20u);   // the answer's keys do nothing
+        ticks(5);
+        EXPECT_EQ(game().currentScene(), &game().titleScene);
+        startGame();
+        endGameWithScore(90);
+        int passes = 0;
+        while (dialogsShown(135) == 1 && passes < 400) {
+            tick();
+            ++passes;
+        }
+        EXPECT_EQ(passes, 51 + 1 + 61) << byMenu;
+        EXPECT_EQ(bestScore.get(), 90);
+        session.reset();
+    }
+}
+
 TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
     start();
     startGame();

@@ -89,6 +89,21 @@ TEST_F(SdlAudioTest, ManyEffectsGetThreeChannelsEach) {
     for (platform::AudioBuffer b : all) audio->releaseBuffer(b);
 }
 
+TEST_F(SdlAudioTest, OpeningAgainNeverHandsOutAChannelTwice) {
+    ASSERT_TRUE(audio->openDevice());
+    std::vector<platform::AudioBuffer> all;
+    for (int i = 0; i < 45; ++i) {
+        platform::AudioBuffer b = audio->createBuffer(mono8, samples.data(), 100);
+        ASSERT_NE(b, 0u) << i;
+        all.push_back(b);
+    }
+    for (platform::AudioBuffer b : all) EXPECT_TRUE(audio->play(b, true));
+    audio->stop(all[0]);
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_TRUE(audio->status(all[i]) & platform::kBufferPlaying) << i;
+    for (platform::AudioBuffer b : all) audio->releaseBuffer(b);
+}
+
 TEST_F(SdlAudioTest, SimplePlayerCutsThePreviousClip) {
     if (!platform::findResource("WAVE", 421).found || !platform::findResource("WAVE", 418).found)
         GTEST_SKIP() << "the game's clips are not built";

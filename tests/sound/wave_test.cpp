@@ -37,6 +37,7 @@ std::vector<Case> cases() {
     c.push_back({"not WAVE", WaveBuilder().fmt(1, 8000, 8).data(samples(4)).bytes("RIFF", "AVI "), false});
     c.push_back({"RIFF size claims more than there is", WaveBuilder().fmt(1, 8000, 8).data(samples(4)).sizeDelta(1000).bytes(), true, 4, 8});
     c.push_back({"RIFF size ends before the data", WaveBuilder().fmt(1, 8000, 8).data(samples(4)).sizeDelta(-12).bytes(), false});
+    c.push_back({"RIFF size ends inside the data", WaveBuilder().fmt(1, 8000, 8).data(samples(6)).sizeDelta(-3).bytes(), true, 6, 8});
     // A data chunk claiming 0xFFFFFFF0 bytes must not be read past the end.
     std::vector<uint8_t> huge = WaveBuilder().fmt(1, 8000, 8).data(samples(4)).bytes();
     huge[huge.size() - 8] = 0xF0; huge[huge.size() - 7] = 0xFF; huge[huge.size() - 6] = 0xFF; huge[huge.size() - 5] = 0xFF;

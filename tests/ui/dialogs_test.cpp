@@ -132,6 +132,8 @@ TEST_F(InfoDialogsTest, InfoShowsCaptionBodyAndOkThenClearsThem) {
     EXPECT_EQ(d->initCaption, "How to play");
     EXPECT_EQ(d->initTexts.at(1007), textTable.lookup("[txt_info_gamerules_body]"));
     EXPECT_EQ(d->initTexts.at(platform::kIdOk), "OK");
+    // Black on white bands, the rest of the box light grey.
+    EXPECT_EQ(d->readOnlyColours, (platform::ReadOnlyColours{0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0}));
     EXPECT_TRUE(d->ended);
     EXPECT_EQ(d->result, 0);
     EXPECT_EQ(infoCaption, nullptr);

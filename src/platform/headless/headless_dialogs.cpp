@@ -30,6 +30,7 @@ public:
         record.ended = true;
     }
     void redraw() override { ++record.redraws; }
+    void setReadOnlyColours(const ReadOnlyColours& c) override { record.readOnlyColours = c; }
 
     const DialogTemplate& tpl;
     ShownDialog& record;

@@ -43,6 +43,7 @@ struct ShownDialog {
     bool abandoned = false;    // the script ran out first; the dialog was closed with -1
     int answersUsed = 0;
     int redraws = 0;
+    ReadOnlyColours readOnlyColours;   // as the procedure last chose them
 };
 
 struct ShownMessage {

@@ -61,6 +61,7 @@ public:
     }
 
     bool openDevice() override {
+        if (ready) return true;   // the channels are handed out already
         channelCount = Mix_AllocateChannels(kInitialChannels);
         ready = channelCount >= kInitialChannels;
         if (ready) {

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -58,6 +59,35 @@ std::string fromUtf8(const char* s, size_t maxChars) {
 }
 
 ImU32 rgb(uint8_t r, uint8_t g, uint8_t b) { return IM_COL32(r, g, b, 255); }
+ImU32 argb(uint32_t c) { return IM_COL32((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24); }
+
+struct TextLine {
+    const char* begin;
+    const char* end;
+};
+
+// Breaks UTF-8 text into the lines a field `width` pixels wide shows: at line breaks, and
+// between words where a line would be too long (a word longer than a line is cut).
+void wrapLines(ImFont* font, float size, const char* p, const char* end, float width,
+               std::vector<TextLine>& out) {
+    const float scale = size / font->FontSize;
+    for (;;) {
+        const char* nl = std::find(p, end, '\n');
+        if (nl == p) out.push_back({p, p});
+        for (const char* q = p; q < nl;) {
+            const char* brk = font->CalcWordWrapPositionA(scale, q, nl, width);
+            if (brk <= q) {
+                brk = q + 1;
+                while (brk < nl && (static_cast<unsigned char>(*brk) & 0xC0) == 0x80) ++brk;
+            }
+            out.push_back({q, brk});
+            q = brk;
+            while (q < nl && (*q == ' ' || *q == '\t')) ++q;
+        }
+        if (nl == end) return;
+        p = nl + 1;
+    }
+}
 
 struct Control {
     const DialogControl* tpl;
@@ -107,6 +137,7 @@ public:
     void redraw() override {
         if (redrawHook) redrawHook();
     }
+    void setReadOnlyColours(const ReadOnlyColours& c) override { readOnly = c; }
 
     Control* find(uint16_t cid) {
         for (Control& c : controls)
@@ -118,6 +149,7 @@ public:
     std::string id;
     std::string caption;
     std::vector<Control> controls;
+    ReadOnlyColours readOnly;
     uint16_t focus = 0;
     bool focusPending = true;
     bool ended = false;
@@ -249,7 +281,6 @@ private:
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.87f, 0.86f, 0.83f, 1.0f));
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.70f, 0.69f, 0.66f, 1.0f));
         ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(1, 1, 1, 1));
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(1, 1, 1, 1));
 
         const float title = hasCaption ? ImGui::GetFrameHeight() : 0.0f;
         ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -291,7 +322,7 @@ private:
         }
         if (!active) ImGui::EndDisabled();
         ImGui::End();
-        ImGui::PopStyleColor(9);
+        ImGui::PopStyleColor(8);
         ImGui::PopStyleVar(3);
     }
 
@@ -337,20 +368,37 @@ private:
         }
         case ControlKind::Edit:
             if (k.style & ctl::ReadOnly) {
-                // A read-only box shows wrapped text on white and scrolls when it is long.
-                // Framed ones on white; a bare one on the dialog's own grey.
+                // Wrapped text that scrolls when it is long, in the colours the dialog chose:
+                // each line's letters on their band, the rest of the box on its background.
+                const ReadOnlyColours& rc = d.readOnly;
                 const bool framed = (k.style & (ctl::ClientEdge | ctl::Border)) != 0;
-                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 1));
-                ImGuiWindowFlags f = ((k.style & ctl::VScroll) ? 0 : ImGuiWindowFlags_NoScrollbar) |
-                                     (framed ? 0 : ImGuiWindowFlags_NoBackground);
+                const bool vscroll = (k.style & ctl::VScroll) != 0;
+                ImGuiWindowFlags f = (vscroll ? ImGuiWindowFlags_AlwaysVerticalScrollbar : ImGuiWindowFlags_NoScrollbar) |
+                                     (rc.background ? 0 : ImGuiWindowFlags_NoBackground);
+                ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(argb(rc.background)));
                 ImGui::BeginChild("ro", size, framed, f);
-                ImGui::SetCursorPos(ImVec2(2 * s, 2 * s));
-                ImGui::PushTextWrapPos(size.x - ((k.style & ctl::VScroll) ? ImGui::GetStyle().ScrollbarSize : 0) - 2 * s);
-                std::string shown = toUtf8(c.text);
-                ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
-                ImGui::PopTextWrapPos();
-                ImGui::EndChild();
                 ImGui::PopStyleColor();
+                ImGui::SetCursorPos(ImVec2(2 * s, 2 * s));
+                const ImVec2 origin = ImGui::GetCursorScreenPos();
+                ImFont* font = ImGui::GetFont();
+                const float lineHeight = ImGui::GetFontSize();
+                const float width = size.x - (vscroll ? ImGui::GetStyle().ScrollbarSize : 0) - 4 * s;
+                std::string shown = toUtf8(c.text);
+                lines.clear();
+                wrapLines(font, lineHeight, shown.data(), shown.data() + shown.size(), width, lines);
+                ImDrawList* box = ImGui::GetWindowDrawList();
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    const TextLine& l = lines[i];
+                    if (l.end == l.begin) continue;
+                    const ImVec2 at(origin.x, origin.y + float(i) * lineHeight);
+                    if (rc.textBackground) {
+                        const float w = font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
+                        box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), argb(rc.textBackground));
+                    }
+                    box->AddText(font, lineHeight, at, argb(rc.text), l.begin, l.end);
+                }
+                ImGui::Dummy(ImVec2(width, float(lines.size()) * lineHeight));   // the scroll range
+                ImGui::EndChild();
             } else {
                 if (c.editDirty) {
                     std::string u = toUtf8(c.text);
@@ -398,6 +446,7 @@ private:
 
     SdlWindow& window;
     std::vector<Running*> stack;   // the running dialogs, innermost last
+    std::vector<TextLine> lines;   // reused for every read-only field drawn
     int serial = 0;
 };
 
