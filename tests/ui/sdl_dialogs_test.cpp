@@ -32,11 +32,11 @@ protected:
         setenv("ZORVIK_RENDERER", "software", 1);
         ready = platform::sdl::installServices();
         if (!ready) return;
-        platform::WindowSpec spec;
-        spec.title = "Zorvik";
-        spec.clientWidth = 533;
-        spec.clientHeight = 300;
-        ready = platform::window().create(spec);
+        platform::WindowSpec wanted;
+        wanted.title = "Zorvik";
+        wanted.clientWidth = 533;
+        wanted.clientHeight = 300;
+        ready = platform::window().create(wanted);
         std::vector<uint32_t> picture(400 * 300, 0xFF203040);
         if (ready) platform::window().present(picture.data(), 400, 300, 0, 0);
     }
@@ -73,6 +73,52 @@ TEST_F(SdlDialogsTest, EnterAnswersTheDefaultButton) {
     EXPECT_EQ(result, 7);
     EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
     EXPECT_EQ(paints, 1);
+}
+
+// The colours a dialog chooses for its read-only fields: a band behind each line of text,
+// the field's own background beside and below it.
+TEST_F(SdlDialogsTest, ReadOnlyTextShowsOnBandsOverTheFieldsBackground) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    auto& window = static_cast<platform::sdl::SdlWindow&>(platform::window());
+    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t) {
+        if (m != platform::DialogMessage::Init) return;
+        d.setItemText(1007, "A short line\r\n\r\nand another");
+        d.setReadOnlyColours({0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0});
+        d.redraw();
+        // What the last frame put on screen.
+        SDL_Renderer* r = SDL_GetRenderer(window.sdlWindow());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(SDL_GetRendererOutputSize(r, &width, &height), 0);
+        pixels.assign(size_t(width) * size_t(height), 0);
+        ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4), 0);
+        d.end(0);
+    });
+    // Some row holds a white band that ends in the light grey of the rest of the box.
+    bool bandThenField = false;
+    size_t grey = 0;
+    for (int y = 0; y < height; ++y) {
+        int white = 0;
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (p == 0xFFC0C0C0) ++grey;
+            if (p == 0xFFFFFFFF) {
+                ++white;
+            } else {
+                if (white >= 10 && x + 10 < width) {
+                    bool field = true;
+                    for (int i = 0; i < 10; ++i)
+                        field = field && pixels[size_t(y) * size_t(width) + size_t(x + i)] == 0xFFC0C0C0;
+                    bandThenField = bandThenField || field;
+                }
+                white = 0;
+            }
+        }
+    }
+    EXPECT_TRUE(bandThenField);
+    EXPECT_GT(grey, size_t(width) * 10) << "most of the box is the field's background";
 }
 
 TEST_F(SdlDialogsTest, EscapeArrivesAsCancelAndTheFocusedButtonTakesEnter) {

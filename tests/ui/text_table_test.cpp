@@ -131,12 +131,12 @@ protected:
         platform::Menu menu;
         ASSERT_TRUE(platform::parseMenuTemplate(
             std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()), menu));
-        platform::WindowSpec spec;
-        spec.title = "Zorvik";
-        spec.clientWidth = 533;
-        spec.clientHeight = 300;
-        spec.menuTemplate = &menu;
-        ASSERT_TRUE(backend->window->create(spec));
+        platform::WindowSpec wanted;
+        wanted.title = "Zorvik";
+        wanted.clientWidth = 533;
+        wanted.clientHeight = 300;
+        wanted.menuTemplate = &menu;
+        ASSERT_TRUE(backend->window->create(wanted));
         bar.setColumn(401, 2, 130);
         const std::vector<std::tuple<const char*, uint32_t, int>> buttons = {
             {"[bgrp_gamerules]", 40002, 38}, {"[bgrp_compoinfo]", 40030, 49},
