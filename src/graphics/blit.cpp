@@ -2,6 +2,7 @@
 // (block copy, span list, per pixel), with 8-bit blending of translucent pixels.
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 
 #include "graphics/image.h"
 
@@ -10,6 +11,7 @@
 #endif
 
 namespace {
+const bool kNoBlend = getenv("NOBLEND"), kNoCopy = getenv("NOCOPY");
 
 // out = (d × (256 − a) + s × a) >> 8 per channel, on masked fields: red and blue share one
 // multiply, green takes another. The destination always ends opaque.
@@ -174,9 +176,9 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
             while (c < sw && span != spanEnd) {
                 const int32_t n = std::min(span->length, sw - c);
                 if (n > 0) {
-                    if (span->kind == 0)
+                    if (span->kind == 0 && !kNoCopy)
                         copyRun(dst + c, src + c, n);
-                    else if (span->kind == 2)
+                    else if (span->kind == 2 && !kNoBlend)
                         blendRun(dst + c, src + c, n, sw - c);
                     c += n;
                 }

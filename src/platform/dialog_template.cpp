@@ -175,7 +175,10 @@ bool parseDialogTemplate(std::string_view source, DialogTemplate& out, std::stri
 
 bool loadDialogTemplate(uint32_t number, DialogTemplate& out) {
     Resource r = findResource("DIALOG", number);
-    if (!r.found) return false;
+    if (!r.found) {
+        std::fprintf(stderr, "zorvik: dialog template %u is missing\n", number);
+        return false;
+    }
     std::string error;
     std::string_view text(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
     if (!parseDialogTemplate(text, out, &error)) {

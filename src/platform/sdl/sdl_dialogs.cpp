@@ -387,15 +387,18 @@ private:
                 lines.clear();
                 wrapLines(font, lineHeight, shown.data(), shown.data() + shown.size(), width, lines);
                 ImDrawList* box = ImGui::GetWindowDrawList();
+                // Through the style, so that a dialog waiting under a message box fades alike.
+                const ImU32 ink = ImGui::GetColorU32(argb(rc.text));
+                const ImU32 band = ImGui::GetColorU32(argb(rc.textBackground));
                 for (size_t i = 0; i < lines.size(); ++i) {
                     const TextLine& l = lines[i];
                     if (l.end == l.begin) continue;
                     const ImVec2 at(origin.x, origin.y + float(i) * lineHeight);
                     if (rc.textBackground) {
                         const float w = font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
-                        box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), argb(rc.textBackground));
+                        box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), band);
                     }
-                    box->AddText(font, lineHeight, at, argb(rc.text), l.begin, l.end);
+                    box->AddText(font, lineHeight, at, ink, l.begin, l.end);
                 }
                 ImGui::Dummy(ImVec2(width, float(lines.size()) * lineHeight));   // the scroll range
                 ImGui::EndChild();

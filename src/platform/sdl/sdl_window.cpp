@@ -20,6 +20,10 @@ namespace platform::sdl {
 namespace {
 
 constexpr float kFontPixels = 13.0f;
+// Menu popups, in logical pixels.
+constexpr float kPopupPaddingX = 8.0f;
+constexpr float kPopupPaddingY = 3.0f;
+constexpr float kPopupMinWidth = 150.0f;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The program's texts are 8-bit Western European; ImGui wants UTF-8.
@@ -53,9 +57,10 @@ void classicStyle(ImGuiStyle& style) {
     ImVec4* c = style.Colors;
     c[ImGuiCol_MenuBarBg] = ImVec4(0.83f, 0.82f, 0.78f, 1.0f);
     c[ImGuiCol_PopupBg] = ImVec4(0.94f, 0.93f, 0.91f, 1.0f);
-    c[ImGuiCol_Header] = ImVec4(0.04f, 0.14f, 0.42f, 1.0f);
-    c[ImGuiCol_HeaderHovered] = ImVec4(0.04f, 0.14f, 0.42f, 1.0f);
-    c[ImGuiCol_HeaderActive] = ImVec4(0.04f, 0.14f, 0.42f, 1.0f);
+    // A light highlight: the texts stay black, and black on dark blue cannot be read.
+    c[ImGuiCol_Header] = ImVec4(0.70f, 0.80f, 0.95f, 1.0f);
+    c[ImGuiCol_HeaderHovered] = ImVec4(0.70f, 0.80f, 0.95f, 1.0f);
+    c[ImGuiCol_HeaderActive] = ImVec4(0.70f, 0.80f, 0.95f, 1.0f);
     c[ImGuiCol_Text] = ImVec4(0, 0, 0, 1);
     c[ImGuiCol_TextDisabled] = ImVec4(0.5f, 0.5f, 0.5f, 1);
 }
@@ -484,7 +489,15 @@ void SdlWindow::drawMenu(Menu& menu, bool topLevel) {
         ImGui::PushID(int(i));
         std::string label = toUtf8(item.text);
         if (item.submenu) {
-            if (ImGui::BeginMenu(label.c_str(), !item.grayed)) {
+            // The chrome window has no padding of its own; a popup needs some, and room
+            // between its texts and their check marks.
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                                ImVec2(kPopupPaddingX * scale, kPopupPaddingY * scale));
+            ImGui::SetNextWindowSizeConstraints(ImVec2(kPopupMinWidth * scale, 0.0f),
+                                                ImVec2(FLT_MAX, FLT_MAX));
+            bool open = ImGui::BeginMenu(label.c_str(), !item.grayed);
+            ImGui::PopStyleVar();
+            if (open) {
                 drawMenu(*item.submenu, false);
                 ImGui::EndMenu();
             }
