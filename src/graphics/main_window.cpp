@@ -86,7 +86,12 @@ void MainWindow::create() {
     }
 
     window = &platform::window();
-    window->create(spec);
+    if (!window->create(spec)) {
+        // Without a window there is nothing to show and no close box to end the program
+        // with: end after the first pass instead of running unseen.
+        std::fprintf(stderr, "zorvik: the main window could not be opened\n");
+        quitting = true;
+    }
     buttonBar.createButtons(window);
     soundDevice.create(window);
 }

@@ -61,7 +61,9 @@ void endProgram() {
 
 int zorvikMain() {
     startProgram();
+    // A window that could not be opened ends the program at once, and not as a success.
+    const bool opened = mainWindow->handle() && mainWindow->handle()->exists();
     while (!mainWindow->isQuitting()) runPass();
     endProgram();
-    return 0;
+    return opened ? 0 : 1;
 }

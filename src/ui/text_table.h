@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ public:
     platform::Window* window = nullptr;
     platform::Menu* menu = nullptr;
     ButtonBar* buttonBar = nullptr;
-    std::vector<std::string> keys;
-    std::vector<std::string> texts;
+    // Deques, so that adding a record never moves a text `lookup` has handed out.
+    std::deque<std::string> keys;
+    std::deque<std::string> texts;
     std::vector<std::string> savedMenuTexts;
     std::vector<std::string> savedCaptions;
     bool buttonsLocalised = false;

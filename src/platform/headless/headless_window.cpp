@@ -5,6 +5,7 @@
 namespace platform::headless {
 
 bool HeadlessWindow::create(const WindowSpec& s) {
+    if (createFails) return false;
     spec.title = s.title;
     spec.clientWidth = s.clientWidth;
     spec.clientHeight = s.clientHeight;

@@ -51,6 +51,7 @@ public:
     bool foreground = true;
     bool full = false;
     bool fullScreenFails = false;        // the next setFullScreen(true) calls fail
+    bool createFails = false;            // create reports failure and opens nothing
     uint32_t fullScreenChanges = 0;
     WindowSpec spec;
     bool hasMenu = false;
