@@ -11,7 +11,7 @@
 #endif
 
 namespace {
-const bool kNoBlend = getenv("NOBLEND"), kNoCopy = getenv("NOCOPY");
+const bool kForcePixel = std::getenv("FORCEPIXEL");
 
 // out = (d × (256 − a) + s × a) >> 8 per channel, on masked fields: red and blue share one
 // multiply, green takes another. The destination always ends opaque.
@@ -162,7 +162,7 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
         return;
     }
 
-    if (source.hasSpanList && !clipLeft && !clipRight && !clipTop) {
+    if (!kForcePixel && source.hasSpanList && !clipLeft && !clipRight && !clipTop) {
         // The spans run on from row to row; only rows cut off at the bottom are left out.
         // A span list that no longer fits the image is followed only as far as each row
         // and the list itself reach.
@@ -176,9 +176,9 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
             while (c < sw && span != spanEnd) {
                 const int32_t n = std::min(span->length, sw - c);
                 if (n > 0) {
-                    if (span->kind == 0 && !kNoCopy)
+                    if (span->kind == 0)
                         copyRun(dst + c, src + c, n);
-                    else if (span->kind == 2 && !kNoBlend)
+                    else if (span->kind == 2)
                         blendRun(dst + c, src + c, n, sw - c);
                     c += n;
                 }

@@ -156,7 +156,9 @@ TEST_P(RoundEnd, BoxThenWaitOrReplay) {
     game->update();
     EXPECT_EQ(game->requestedScene == &game->playScene, c.replays) << c.what;
     EXPECT_EQ(game->drinks, c.replays ? 10 : 2) << c.what;
-    if (c.replays) EXPECT_FALSE(game->roundEndText->visible) << c.what;
+    if (c.replays) {
+        EXPECT_FALSE(game->roundEndText->visible) << c.what;
+    }
     EXPECT_EQ(game->level(), 3) << c.what;   // the level was raised in the play tick
 }
 

@@ -96,4 +96,44 @@ TEST_F(SdlWindowTest, ModalFrameKeepsTheLastPictureAndHoldsBackAClose) {
     EXPECT_EQ(e.type, platform::WindowEvent::Type::Close);
 }
 
+TEST_F(SdlWindowTest, EventsArriveEveryPassWhileThePictureStandsStill) {
+    // An unchanged picture is not drawn again; the events must still be taken every pass.
+    platform::WindowEvent e;
+    for (int pass = 0; pass < 10; ++pass) {
+        while (window.pollEvent(e)) {
+        }
+        window.present(picture.data(), 400, 300, 0, 0);
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    ASSERT_TRUE(window.pollEvent(e));
+    EXPECT_EQ(e.type, platform::WindowEvent::Type::Close);
+}
+
+TEST_F(SdlWindowTest, MinimiseComesBeforeItsFocusLossAndOnlyItRestores) {
+    // A minimise also takes the focus; the main window must see the minimise first to
+    // remember full screen. A restore that follows no minimise (the undone maximise) is no
+    // Restored.
+    using Type = platform::WindowEvent::Type;
+    auto send = [&](uint8_t what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window.sdlWindow());
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    platform::WindowEvent e;
+    while (window.pollEvent(e)) {
+    }
+    window.present(picture.data(), 400, 300, 0, 0);
+    send(SDL_WINDOWEVENT_RESTORED);
+    send(SDL_WINDOWEVENT_FOCUS_LOST);
+    send(SDL_WINDOWEVENT_MINIMIZED);
+    send(SDL_WINDOWEVENT_RESTORED);
+    std::vector<Type> got;
+    while (window.pollEvent(e)) got.push_back(e.type);
+    EXPECT_EQ(got, (std::vector<Type>{Type::Minimised, Type::Deactivated, Type::Restored}));
+}
+
 }  // namespace

@@ -3,17 +3,13 @@
 
 #include <memory>
 
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_clock.h"
+#include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
-
-#if __has_include("platform/headless/headless_audio.h")
-#include "platform/headless/headless_audio.h"
-#include "platform/headless/headless_dialogs.h"
-#define ZORVIK_HEADLESS_FULL 1
-#endif
 
 namespace platform::headless {
 
@@ -22,11 +18,9 @@ struct Owned {
     std::unique_ptr<HeadlessClock> clock;
     std::unique_ptr<HeadlessKeyboard> keyboard;
     std::unique_ptr<HeadlessWindow> window;
-#ifdef ZORVIK_HEADLESS_FULL
     std::unique_ptr<HeadlessAudio> audio;
     std::unique_ptr<HeadlessDialogs> dialogs;
     std::unique_ptr<Registry> registry;
-#endif
 };
 Owned owned;
 Backend backend{};
@@ -38,23 +32,19 @@ Backend& installServices() {
     next.clock = std::make_unique<HeadlessClock>();
     next.keyboard = std::make_unique<HeadlessKeyboard>();
     next.window = std::make_unique<HeadlessWindow>();
+    next.audio.reset(createAudio());
+    next.dialogs.reset(createDialogs());
+    next.registry.reset(createMemoryRegistry());
+
     Services s;
     s.clock = next.clock.get();
     s.keyboard = next.keyboard.get();
     s.window = next.window.get();
-    backend = Backend{next.clock.get(), next.keyboard.get(), next.window.get(), nullptr, nullptr,
-                      nullptr};
-#ifdef ZORVIK_HEADLESS_FULL
-    next.audio.reset(createAudio());
-    next.dialogs.reset(createDialogs());
-    next.registry.reset(createMemoryRegistry());
     s.audio = next.audio.get();
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
-    backend.audio = next.audio.get();
-    backend.dialogs = next.dialogs.get();
-    backend.registry = next.registry.get();
-#endif
+    backend = Backend{next.clock.get(),  next.keyboard.get(), next.window.get(),
+                      next.audio.get(),  next.dialogs.get(),  next.registry.get()};
     install(s);
     owned = std::move(next);
     return backend;

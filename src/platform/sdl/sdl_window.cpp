@@ -371,9 +371,13 @@ bool SdlWindow::setFullScreen(bool on) {
     if (!window) return false;
     if (on == full) return true;
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        std::fprintf(stderr, "zorvik: full screen unavailable: %s\n", SDL_GetError());
+        // The main window asks again on every pass until it works: say it once.
+        if (!fullScreenFailureReported)
+            std::fprintf(stderr, "zorvik: full screen unavailable: %s\n", SDL_GetError());
+        fullScreenFailureReported = true;
         return false;
     }
+    fullScreenFailureReported = false;
     full = on;
     eventsSinceFrame = true;
     if (!on) {
@@ -449,6 +453,8 @@ void SdlWindow::present(const uint32_t* pixels, int width, int height, int x, in
     }
     // Inside a dialog's frame the dialog draws; a present from it only refreshes the picture.
     if (inModal || inFrame) return;
+    // The pass is over, drawn or not: the next pass takes new events.
+    pumped = false;
     // An unchanged picture with no input since the last frame looks exactly like the last
     // frame: skip it. ImGui gets a few frames after any input to settle hover and popups.
     uint32_t now = SDL_GetTicks();

@@ -104,13 +104,14 @@ private:
     Menu ownMenu;
     std::vector<Button> buttons;
     std::deque<WindowEvent> events;
-    bool pumped = false;         // events were taken from SDL since the last frame
+    bool pumped = false;         // events were taken from SDL in this pass
     bool eventsSinceFrame = true;
     int settleFrames = 0;
     uint32_t lastFrameMs = 0;
     bool closeRequested = false; // a close that arrived during a modal dialog
     bool minimised = false;
     bool full = false;
+    bool fullScreenFailureReported = false;
     bool inModal = false;
     bool inFrame = false;
 
