@@ -2,7 +2,6 @@
 // (block copy, span list, per pixel), with 8-bit blending of translucent pixels.
 #include <algorithm>
 #include <cstring>
-#include <cstdlib>
 
 #include "graphics/image.h"
 
@@ -11,7 +10,6 @@
 #endif
 
 namespace {
-const bool kForcePixel = std::getenv("FORCEPIXEL");
 
 // out = (d × (256 − a) + s × a) >> 8 per channel, on masked fields: red and blue share one
 // multiply, green takes another. The destination always ends opaque.
@@ -162,7 +160,7 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
         return;
     }
 
-    if (!kForcePixel && source.hasSpanList && !clipLeft && !clipRight && !clipTop) {
+    if (source.hasSpanList && !clipLeft && !clipRight && !clipTop) {
         // The spans run on from row to row; only rows cut off at the bottom are left out.
         // A span list that no longer fits the image is followed only as far as each row
         // and the list itself reach.
@@ -172,18 +170,19 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
         for (int32_t r = 0; r < y1 && span != spanEnd; ++r) {
             const uint32_t* src = source.row(r);
             uint32_t* dst = row(int32_t(sy + r)) + sx;
-            int32_t c = 0;
-            while (c < sw && span != spanEnd) {
-                const int32_t n = std::min(span->length, sw - c);
-                if (n > 0) {
-                    if (span->kind == 0)
-                        copyRun(dst + c, src + c, n);
-                    else if (span->kind == 2)
-                        blendRun(dst + c, src + c, n, sw - c);
-                    c += n;
-                }
-                ++span;
-            }
+            int32_t left = sw;
+            do {
+                const Span s = *span++;
+                const int32_t n = std::min(s.length, left);
+                if (n <= 0) continue;
+                if (s.kind == 0)
+                    copyRun(dst, src, n);
+                else if (s.kind == 2)
+                    blendRun(dst, src, n, left);
+                left -= n;
+                src += n;
+                dst += n;
+            } while (left > 0 && span != spanEnd);
         }
         return;
     }

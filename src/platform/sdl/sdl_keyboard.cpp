@@ -4,6 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#if ZORVIK_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#endif
 
 namespace platform::sdl {
 
@@ -12,6 +18,67 @@ int watch(void* self, SDL_Event* event) {
     static_cast<SdlKeyboard*>(self)->observe(*event);
     return 0;
 }
+
+#if ZORVIK_HAVE_X11
+// The X server knows which keys are down whichever window has the focus, and before our
+// window exists; key events only tell the focused window, and a key held since the program
+// started only reaches it with the first auto-repeat. Asking the server keeps "down now"
+// true to the keyboard, so the start-up wait for Return and F1 work as they should.
+class ServerKeyState {
+public:
+    ~ServerKeyState() {
+        if (display) XCloseDisplay(display);
+    }
+    bool down(int key) {
+        KeySym sym = symFor(key);
+        if (sym == NoSymbol || !connect()) return false;
+        uint32_t now = SDL_GetTicks();
+        if (!fresh || now - readAt >= 2) {   // one round trip per couple of milliseconds
+            XQueryKeymap(display, keys);
+            readAt = now;
+            fresh = true;
+        }
+        KeyCode code = XKeysymToKeycode(display, sym);
+        return code != 0 && (keys[code >> 3] & (1 << (code & 7))) != 0;
+    }
+
+private:
+    static KeySym symFor(int key) {
+        switch (key) {
+        case vk::Return: return XK_Return;
+        case vk::Space: return XK_space;
+        case vk::Left: return XK_Left;
+        case vk::Up: return XK_Up;
+        case vk::Right: return XK_Right;
+        case vk::Down: return XK_Down;
+        case vk::F1: return XK_F1;
+        default: return NoSymbol;
+        }
+    }
+    bool connect() {
+        if (display) return true;
+        if (gaveUp) return false;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver) return false;   // video not started yet: ask again later
+        if (std::strcmp(driver, "x11") == 0) display = XOpenDisplay(nullptr);
+        gaveUp = display == nullptr;
+        return display != nullptr;
+    }
+    Display* display = nullptr;
+    bool gaveUp = false;
+    bool fresh = false;
+    uint32_t readAt = 0;
+    char keys[32] = {};
+};
+
+ServerKeyState& serverKeys() {
+    static ServerKeyState state;
+    return state;
+}
+bool serverSaysDown(int key) { return serverKeys().down(key); }
+#else
+bool serverSaysDown(int) { return false; }
+#endif
 }  // namespace
 
 int virtualKeyFor(int k) {
@@ -64,7 +131,8 @@ void SdlKeyboard::observe(const SDL_Event& e) {
 int16_t SdlKeyboard::asyncKeyState(int key) {
     if (key <= 0 || key > 255) return 0;
     size_t k = size_t(key);
-    uint16_t state = (down[k] ? 0x8000u : 0u) | (latched[k] ? 1u : 0u);
+    const bool now = down[k] || serverSaysDown(key);
+    uint16_t state = (now ? 0x8000u : 0u) | (latched[k] ? 1u : 0u);
     latched[k] = false;
     return int16_t(state);
 }
