@@ -36,12 +36,12 @@ void presentFrames(benchmark::State& state, RendererChoice choice, bool changing
     platform::Menu menu;
     platform::parseMenuTemplate("POPUP \"Game\"\nMENUITEM \"New\" 1\nEND\n", menu);
     SdlWindow window(choice);
-    platform::WindowSpec spec;
-    spec.title = "bench";
-    spec.clientWidth = 532;
-    spec.clientHeight = 300;
-    spec.menuTemplate = &menu;
-    if (!window.create(spec)) {
+    platform::WindowOptions options;
+    options.title = "bench";
+    options.clientWidth = 532;
+    options.clientHeight = 300;
+    options.menuTemplate = &menu;
+    if (!window.create(options)) {
         state.SkipWithError("renderer not available");
         return;
     }

@@ -16,7 +16,7 @@ MainWindow* mainWindow = nullptr;
 namespace {
 
 // Icon resource: width and height (u32, little-endian), then R, G, B, A per pixel.
-bool decodeIcon(std::span<const uint8_t> bytes, platform::WindowSpec& spec) {
+bool decodeIcon(std::span<const uint8_t> bytes, platform::WindowOptions& options) {
     auto u32 = [&](size_t at) {
         return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
                uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
@@ -25,10 +25,10 @@ bool decodeIcon(std::span<const uint8_t> bytes, platform::WindowSpec& spec) {
     uint32_t w = u32(0), h = u32(4);
     // Only square icons of a sane size; the size check also guards the multiplication.
     if (w == 0 || w != h || w > 1024 || bytes.size() - 8 < size_t(w) * h * 4) return false;
-    spec.iconSize = int(w);
-    spec.iconPixels.resize(size_t(w) * h);
+    options.iconSize = int(w);
+    options.iconPixels.resize(size_t(w) * h);
     const uint8_t* p = bytes.data() + 8;
-    for (uint32_t& px : spec.iconPixels) {
+    for (uint32_t& px : options.iconPixels) {
         px = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         p += 4;
     }
@@ -62,10 +62,10 @@ void MainWindow::create() {
     clientWidth = picture->width + buttonBar.barWidth();
     clientHeight = picture->height;
 
-    platform::WindowSpec spec;
-    spec.title = title;
-    spec.clientWidth = clientWidth;
-    spec.clientHeight = clientHeight;
+    platform::WindowOptions options;
+    options.title = title;
+    options.clientWidth = clientWidth;
+    options.clientHeight = clientHeight;
 
     // A missing or damaged menu or icon leaves the window without it; the window opens.
     platform::Menu menu;
@@ -76,17 +76,17 @@ void MainWindow::create() {
             if (!platform::parseMenuTemplate(text, menu))
                 std::fprintf(stderr, "zorvik: menu %u is damaged; showing what could be read\n",
                              menuResource);
-            spec.menuTemplate = &menu;
+            options.menuTemplate = &menu;
         }
     }
     if (iconResource) {
         platform::Resource r = platform::findResource("ICON", iconResource);
-        if (r.found && !decodeIcon(r.bytes, spec))
+        if (r.found && !decodeIcon(r.bytes, options))
             std::fprintf(stderr, "zorvik: icon %u is damaged\n", iconResource);
     }
 
     window = &platform::window();
-    if (!window->create(spec)) {
+    if (!window->create(options)) {
         // Without a window there is nothing to show and no close box to end the program
         // with: end after the first pass instead of running unseen.
         std::fprintf(stderr, "zorvik: the main window could not be opened\n");

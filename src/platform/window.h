@@ -44,7 +44,7 @@ struct WindowEvent {
     ButtonHandle button = 0;
 };
 
-struct WindowSpec {
+struct WindowOptions {
     std::string title;
     int clientWidth = 0;      // logical pixels of the area under the menu bar
     int clientHeight = 0;
@@ -56,7 +56,7 @@ struct WindowSpec {
 class Window {
 public:
     virtual ~Window() = default;
-    virtual bool create(const WindowSpec& spec) = 0;
+    virtual bool create(const WindowOptions& options) = 0;
     virtual bool exists() const = 0;
     // Takes the next waiting event; false when none is waiting.
     virtual bool pollEvent(WindowEvent& event) = 0;

@@ -34,9 +34,9 @@ protected:
 TEST_F(MainWindowTest, CreatesTheClientAreaTheMenuAndTheButtons) {
     EXPECT_EQ(win->clientWidth, 532);
     EXPECT_EQ(win->clientHeight, 300);
-    EXPECT_EQ(window->spec.clientWidth, 532);
-    EXPECT_EQ(window->spec.clientHeight, 300);
-    EXPECT_EQ(window->spec.title, "Zorvik");
+    EXPECT_EQ(window->options.clientWidth, 532);
+    EXPECT_EQ(window->options.clientHeight, 300);
+    EXPECT_EQ(window->options.title, "Zorvik");
     EXPECT_EQ(window->buttons.size(), 7u);
     ASSERT_NE(window->menu(), nullptr);
     EXPECT_NE(window->menu()->findById(40034), nullptr);

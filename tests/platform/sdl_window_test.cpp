@@ -24,12 +24,12 @@ protected:
     void SetUp() override {
         if (!ready) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
         platform::parseMenuTemplate("POPUP \"Game\"\nMENUITEM \"New\" 1\nEND\n", menu);
-        platform::WindowSpec spec;
-        spec.title = "test";
-        spec.clientWidth = 532;
-        spec.clientHeight = 300;
-        spec.menuTemplate = &menu;
-        ASSERT_TRUE(window.create(spec));
+        platform::WindowOptions options;
+        options.title = "test";
+        options.clientWidth = 532;
+        options.clientHeight = 300;
+        options.menuTemplate = &menu;
+        ASSERT_TRUE(window.create(options));
         picture.assign(400 * 300, 0xFF2040C0);
     }
     uint32_t at(int x, int y) const { return captured[size_t(y) * size_t(w) + size_t(x)]; }

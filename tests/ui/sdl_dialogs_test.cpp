@@ -32,7 +32,7 @@ protected:
         setenv("ZORVIK_RENDERER", "software", 1);
         ready = platform::sdl::installServices();
         if (!ready) return;
-        platform::WindowSpec wanted;
+        platform::WindowOptions wanted;
         wanted.title = "Zorvik";
         wanted.clientWidth = 533;
         wanted.clientHeight = 300;

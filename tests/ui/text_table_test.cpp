@@ -131,7 +131,7 @@ protected:
         platform::Menu menu;
         ASSERT_TRUE(platform::parseMenuTemplate(
             std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()), menu));
-        platform::WindowSpec wanted;
+        platform::WindowOptions wanted;
         wanted.title = "Zorvik";
         wanted.clientWidth = 533;
         wanted.clientHeight = 300;

@@ -4,14 +4,14 @@
 
 namespace platform::headless {
 
-bool HeadlessWindow::create(const WindowSpec& s) {
+bool HeadlessWindow::create(const WindowOptions& s) {
     if (createFails) return false;
-    spec.title = s.title;
-    spec.clientWidth = s.clientWidth;
-    spec.clientHeight = s.clientHeight;
-    spec.iconPixels = s.iconPixels;
-    spec.iconSize = s.iconSize;
-    spec.menuTemplate = nullptr;   // the caller's template need not outlive the call
+    options.title = s.title;
+    options.clientWidth = s.clientWidth;
+    options.clientHeight = s.clientHeight;
+    options.iconPixels = s.iconPixels;
+    options.iconSize = s.iconSize;
+    options.menuTemplate = nullptr;   // the caller's template need not outlive the call
     buttons.clear();   // a window made again starts without children
     hasMenu = s.menuTemplate != nullptr;
     if (hasMenu) copyMenu(*s.menuTemplate, ownMenu);
@@ -48,8 +48,8 @@ bool HeadlessWindow::setFullScreen(bool on) {
 }
 
 void HeadlessWindow::clientSize(int& width, int& height) const {
-    width = full ? kFullScreenWidth : spec.clientWidth;
-    height = full ? kFullScreenHeight : spec.clientHeight;
+    width = full ? kFullScreenWidth : options.clientWidth;
+    height = full ? kFullScreenHeight : options.clientHeight;
 }
 
 ButtonHandle HeadlessWindow::createButton(const std::string& caption, int x, int y, int width,

@@ -24,7 +24,7 @@ struct Button {
 
 class HeadlessWindow : public Window {
 public:
-    bool create(const WindowSpec& spec) override;
+    bool create(const WindowOptions& options) override;
     bool exists() const override { return created; }
     bool pollEvent(WindowEvent& event) override;
     bool isForeground() override { return foreground; }
@@ -53,7 +53,7 @@ public:
     bool fullScreenFails = false;        // the next setFullScreen(true) calls fail
     bool createFails = false;            // create reports failure and opens nothing
     uint32_t fullScreenChanges = 0;
-    WindowSpec spec;
+    WindowOptions options;
     bool hasMenu = false;
     Menu ownMenu;
     std::vector<Button> buttons;        // handle = index + 1

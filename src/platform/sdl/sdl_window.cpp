@@ -124,14 +124,14 @@ bool SdlWindow::createRenderer() {
     return true;
 }
 
-bool SdlWindow::create(const WindowSpec& s) {
+bool SdlWindow::create(const WindowOptions& s) {
     if (window) return true;
-    spec.title = s.title;
-    spec.clientWidth = std::max(1, s.clientWidth);
-    spec.clientHeight = std::max(1, s.clientHeight);
-    spec.iconPixels = s.iconPixels;
-    spec.iconSize = s.iconSize;
-    spec.menuTemplate = nullptr;
+    options.title = s.title;
+    options.clientWidth = std::max(1, s.clientWidth);
+    options.clientHeight = std::max(1, s.clientHeight);
+    options.iconPixels = s.iconPixels;
+    options.iconSize = s.iconSize;
+    options.menuTemplate = nullptr;
     hasMenu = s.menuTemplate != nullptr;
     if (hasMenu) copyMenu(*s.menuTemplate, ownMenu);
     buttons.clear();
@@ -147,7 +147,7 @@ bool SdlWindow::create(const WindowSpec& s) {
 
     // Resizable only so that window managers offer the maximise button, which switches to
     // full screen; the size itself is held fixed (see translate).
-    window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               lw * integerScale, lh * integerScale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
@@ -160,9 +160,9 @@ bool SdlWindow::create(const WindowSpec& s) {
         return false;
     }
 
-    if (spec.iconSize > 0 && spec.iconPixels.size() == size_t(spec.iconSize) * spec.iconSize) {
+    if (options.iconSize > 0 && options.iconPixels.size() == size_t(options.iconSize) * options.iconSize) {
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            spec.iconPixels.data(), spec.iconSize, spec.iconSize, 32, spec.iconSize * 4,
+            options.iconPixels.data(), options.iconSize, options.iconSize, 32, options.iconSize * 4,
             SDL_PIXELFORMAT_ARGB8888);
         if (icon) {
             SDL_SetWindowIcon(window, icon);
@@ -209,13 +209,13 @@ void SdlWindow::destroy() {
 }
 
 void SdlWindow::logicalSize(int& w, int& h) const {
-    w = full ? kFullScreenWidth : spec.clientWidth;
-    h = (full ? kFullScreenHeight : spec.clientHeight) + (hasMenu ? kMenuBarHeight : 0);
+    w = full ? kFullScreenWidth : options.clientWidth;
+    h = (full ? kFullScreenHeight : options.clientHeight) + (hasMenu ? kMenuBarHeight : 0);
 }
 
 void SdlWindow::clientSize(int& width, int& height) const {
-    width = full ? kFullScreenWidth : spec.clientWidth;
-    height = full ? kFullScreenHeight : spec.clientHeight;
+    width = full ? kFullScreenWidth : options.clientWidth;
+    height = full ? kFullScreenHeight : options.clientHeight;
 }
 
 void SdlWindow::layout() {

@@ -33,7 +33,7 @@ public:
     explicit SdlWindow(RendererChoice choice = RendererChoice::Automatic);
     ~SdlWindow() override;
 
-    bool create(const WindowSpec& spec) override;
+    bool create(const WindowOptions& options) override;
     bool exists() const override { return window != nullptr; }
     bool pollEvent(WindowEvent& event) override;
     bool isForeground() override;
@@ -99,7 +99,7 @@ private:
     bool imguiBackends = false;
     std::string usedRenderer = "none";
 
-    WindowSpec spec;
+    WindowOptions options;
     bool hasMenu = false;
     Menu ownMenu;
     std::vector<Button> buttons;
