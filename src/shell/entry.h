@@ -1,7 +1,8 @@
 #pragma once
 
 // The program around the game: start-up, the main loop until the window is closed or the
-// player quits, and shutdown. Runs on whatever platform services are installed; returns 0.
+// player quits, and shutdown. Runs on whatever platform services are installed; returns 0,
+// or 1 when the window could not be opened.
 int zorvikMain();
 
 // The same three phases one at a time, for drivers that run the passes themselves (the
