@@ -460,23 +460,21 @@ int32_t BarGame::boxExtraWidth(int32_t value) {
     return 14 * (digits - 1);
 }
 
+void BarGame::paintCounterBox(int32_t x, int32_t y, int32_t width, int32_t height,
+                              CounterDisplay& counter, float counterX, float counterY) {
+    const int32_t w = boxExtraWidth(counter.get());
+    screenImage.fillRect(x, y, width + w, height, kWhite);
+    screenImage.fillRect(x + 1, y + 1, width - 2 + w, height - 2, kBlack);
+    // The counter is drawn at the box for this moment only; its own place stays.
+    const Vec3 kept{counter.x, counter.y, counter.z};
+    counter.setXY(counterX, counterY);
+    counter.draw();
+    counter.setPosition(kept);
+}
+
 void BarGame::paintLevelBox() {
-    const int32_t w = boxExtraWidth(levelCounter->get());
-    screenImage.fillRect(133, 135, 118 + w, 52, kWhite);
-    screenImage.fillRect(134, 136, 116 + w, 50, kBlack);
-    const Vec3 kept{levelCounter->x, levelCounter->y, levelCounter->z};
-    levelCounter->setXY(220, 134);
-    levelCounter->draw();
-    levelCounter->setPosition(kept);
+    paintCounterBox(133, 135, 118, 52, *levelCounter, 220, 134);
     miscSet.drawFrame(140, 140, 8);
 }
 
-void BarGame::paintScoreBox() {
-    const int32_t w = boxExtraWidth(scoreCounter->get());
-    screenImage.fillRect(216, 135, 33 + w, 32, kWhite);
-    screenImage.fillRect(217, 136, 31 + w, 30, kBlack);
-    const Vec3 kept{scoreCounter->x, scoreCounter->y, scoreCounter->z};
-    scoreCounter->setXY(220, 135);
-    scoreCounter->draw();
-    scoreCounter->setPosition(kept);
-}
+void BarGame::paintScoreBox() { paintCounterBox(216, 135, 33, 32, *scoreCounter, 220, 135); }

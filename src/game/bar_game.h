@@ -96,6 +96,10 @@ public:
     // so every frame the game selects exists and simply shows nothing.
     static void padFrames(AnimationSet& set, int32_t needed);
     // Paint the boxes straight into the screen picture, over whatever it shows.
+    // A white-framed black box, one digit step wider per digit after the first, with
+    // `counter` drawn in it at (counterX, counterY).
+    void paintCounterBox(int32_t x, int32_t y, int32_t width, int32_t height,
+                         CounterDisplay& counter, float counterX, float counterY);
     void paintLevelBox();
     void paintScoreBox();
 

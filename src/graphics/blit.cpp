@@ -163,7 +163,9 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
     if (source.hasSpanList && !clipLeft && !clipRight && !clipTop) {
         // The spans run on from row to row; only rows cut off at the bottom are left out.
         // A span list that no longer fits the image is followed only as far as each row
-        // and the list itself reach.
+        // and the list itself reach. The walk keeps the row pointers and what is left of
+        // the row in registers: per span it is one load, one clamp and the kind test,
+        // translucent first (rims are the most common span of anti-aliased figures).
         const Span* span = source.spans.data();
         const Span* const spanEnd = span + source.spans.size();
         const int32_t sw = source.width;
@@ -175,10 +177,10 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
                 const Span s = *span++;
                 const int32_t n = std::min(s.length, left);
                 if (n <= 0) continue;
-                if (s.kind == 0)
-                    copyRun(dst, src, n);
-                else if (s.kind == 2)
+                if (s.kind == 2)
                     blendRun(dst, src, n, left);
+                else if (s.kind == 0)
+                    copyRun(dst, src, n);
                 left -= n;
                 src += n;
                 dst += n;

@@ -2,7 +2,7 @@
 // unusual archive gives.
 #include <gtest/gtest.h>
 
-#include "data/archive_builder.h"
+#include "support/file_builders.h"
 #include "data/data_file.h"
 
 using namespace testfiles;

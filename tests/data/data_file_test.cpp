@@ -5,20 +5,12 @@
 
 #include <cstring>
 
-#include "data/archive_builder.h"
+#include "support/file_builders.h"
 
 using namespace testfiles;
 
 namespace {
 
-// Points a DataFile at bytes owned by the test, as a resource-backed file is.
-void attach(DataFile& f, const Bytes& bytes) {
-    f.release();
-    f.data = bytes.data();
-    f.size = uint32_t(bytes.size());
-    f.resourceBacked = true;
-    f.rewind();
-}
 
 TEST(DataFileReaders, ConstructedEmpty) {
     DataFile f;

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "data/archive_builder.h"
+#include "support/file_builders.h"
 #include "graphics/image.h"
 
 namespace testframes {

@@ -8,16 +8,9 @@
 #include "graphics/frames.h"
 
 using namespace testframes;
+using testfiles::attach;
 
 namespace {
-
-void attach(DataFile& f, const Bytes& bytes) {
-    f.release();
-    f.data = bytes.data();
-    f.size = uint32_t(bytes.size());
-    f.resourceBacked = true;
-    f.rewind();
-}
 
 struct TokenCase {
     const char* name;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/archive_builder.h"
+#include "support/file_builders.h"
 #include "data/data_file.h"
 #include "graphics/image.h"
 

@@ -4,23 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "support/file_builders.h"
+
 namespace wavetest {
 
-inline void put16(std::vector<uint8_t>& v, uint32_t n) {
-    v.push_back(uint8_t(n));
-    v.push_back(uint8_t(n >> 8));
-}
-inline void put32(std::vector<uint8_t>& v, uint32_t n) {
-    put16(v, n & 0xFFFF);
-    put16(v, n >> 16);
-}
+using testfiles::putU16LE;
+using testfiles::putU32LE;
 
 class WaveBuilder {
 public:
     // A chunk with its data; odd sizes get the pad byte unless `pad` is false.
     WaveBuilder& chunk(const std::string& tag, const std::vector<uint8_t>& data, bool pad = true) {
         body.insert(body.end(), tag.begin(), tag.begin() + 4);
-        put32(body, uint32_t(data.size()));
+        putU32LE(body, uint32_t(data.size()));
         body.insert(body.end(), data.begin(), data.end());
         if (pad && (data.size() & 1)) body.push_back(0);
         return *this;
@@ -29,12 +25,12 @@ public:
     WaveBuilder& fmt(uint16_t channels, uint32_t rate, uint16_t bits, size_t size = 16) {
         std::vector<uint8_t> f;
         uint16_t align = uint16_t(channels * bits / 8);
-        put16(f, 1);
-        put16(f, channels);
-        put32(f, rate);
-        put32(f, rate * align);
-        put16(f, align);
-        put16(f, bits);
+        putU16LE(f, 1);
+        putU16LE(f, channels);
+        putU32LE(f, rate);
+        putU32LE(f, rate * align);
+        putU16LE(f, align);
+        putU16LE(f, bits);
         f.resize(size, 0);
         return chunk("fmt ", f);
     }
@@ -45,7 +41,7 @@ public:
     }
     std::vector<uint8_t> bytes(const char* riff = "RIFF", const char* wave = "WAVE") const {
         std::vector<uint8_t> out(riff, riff + 4);
-        put32(out, uint32_t(int32_t(body.size() + 4) + delta));
+        putU32LE(out, uint32_t(int32_t(body.size() + 4) + delta));
         out.insert(out.end(), wave, wave + 4);
         out.insert(out.end(), body.begin(), body.end());
         return out;

@@ -1,6 +1,8 @@
 #pragma once
-// Builds the bytes of small test files: ZIP archives laid out as the archiver writes them
-// (local headers, central directory, end record), RIFF files, and files in a temp folder.
+// Builds the bytes of small test files, for the tests and the fuzz targets: words in either
+// byte order, ZIP archives laid out as the archiver writes them (local headers, central
+// directory, end record), RIFF files, and files in a temp folder.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "data/data_file.h"
 
 namespace testfiles {
 
@@ -141,5 +145,16 @@ public:
 private:
     std::string path_;
 };
+
+// Points a DataFile at bytes owned by the caller (which must outlive it), as a
+// resource-backed file is: read in place, never copied or freed.
+inline void attach(DataFile& f, const uint8_t* data, size_t size) {
+    f.release();
+    f.data = size ? data : nullptr;
+    f.size = uint32_t(size);
+    f.resourceBacked = true;
+    f.rewind();
+}
+inline void attach(DataFile& f, const Bytes& bytes) { attach(f, bytes.data(), bytes.size()); }
 
 }  // namespace testfiles
