@@ -1,5 +1,6 @@
 // zorvik-headless: plays the real game on the headless backend from a seed and a key
 // script, writing one state line per tick and, on request, pictures of chosen ticks.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!haveSeed) seed = script.hasSeed ? script.seed : 0;
-    if (!haveTicks) ticks = script.hasTicks ? script.ticks : script.lastNamedTick() + 50;
+    if (!haveTicks) {
+        // 50 ticks past the last one the script names, without wrapping past the largest.
+        const uint32_t last = script.lastNamedTick();
+        ticks = script.hasTicks ? script.ticks : (last > UINT32_MAX - 50 ? UINT32_MAX : last + 50);
+    }
 
     std::ofstream file;
     std::ostream* out = &std::cout;
