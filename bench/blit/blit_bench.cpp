@@ -5,7 +5,7 @@
 //   memcpy   a row copy of every byte the frame must write: the lower bound
 // and the start-up decode of every asset. With "--frames-of=<method> N" the program just
 // draws N frames of one method, for instruction counts under callgrind:
-//   valgrind --tool=callgrind --toggle-collect=zorvik_frame_<method> zorvik_blit_bench --frames-of=<method> 50
+//   valgrind --tool=callgrind --toggle-collect=zorvik_frame_<method> zorvik_bench_blit --frames-of=<method> 50
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -26,7 +26,9 @@
 #include "graphics/sprite.h"
 #include "platform/resources.h"
 
-// Counts allocations, so that the benchmark can show that drawing makes none.
+// Counts allocations, so that the benchmark can show that drawing makes none. (The
+// replaced new and delete pair malloc with free, which the compiler cannot see through.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static size_t allocationCount = 0;
 void* operator new(size_t n) {
     ++allocationCount;

@@ -1,6 +1,6 @@
 // The whole program left idle on its title screen for a while: CPU time (all threads)
 // against wall time in the same run, and the peak resident memory.
-//   bench_spine_idle [seconds]       (renderer: ZORVIK_RENDERER=software|accelerated)
+//   zorvik_bench_spine_idle [seconds]       (renderer: ZORVIK_RENDERER=software|accelerated)
 #include <SDL.h>
 #include <sys/resource.h>
 

@@ -18,7 +18,7 @@ fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export XDG_CONFIG_HOME="$work/config"
 
-"$build/bench/spine/bench_spine_present" --benchmark_counters_tabular=true
+"$build/bench/spine/zorvik_bench_spine_present" --benchmark_counters_tabular=true
 for renderer in automatic software accelerated; do
-  ZORVIK_RENDERER=$renderer "$build/bench/spine/bench_spine_idle" "$seconds" 2>/dev/null | grep '^idle'
+  ZORVIK_RENDERER=$renderer "$build/bench/spine/zorvik_bench_spine_idle" "$seconds" 2>/dev/null | grep '^idle'
 done
