@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
+#include "ui/text_table.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void runPass() {
 
 void endProgram() {
     shellShutdownStep();
+    textTable.detachWindow();
     delete mainWindow;
     mainWindow = nullptr;
     delete game;

@@ -21,7 +21,6 @@
 #include "shell/entry.h"
 #include "shell/key_script.h"
 #include "shell/shell_state.h"
-#include "ui/text_table.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -58,12 +57,6 @@ void HeadlessSession::pass() {
 void HeadlessSession::shutdown() {
     if (shutDown) return;
     shutDown = true;
-    // The text table outlives the window in a process that starts the program again:
-    // it must not keep the menu and the buttons that are about to go.
-    textTable.clear();
-    textTable.setButtonBar(nullptr);
-    textTable.menu = nullptr;
-    textTable.attachWindow(nullptr);
     endProgram();
 }
 

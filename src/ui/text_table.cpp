@@ -50,6 +50,13 @@ void TextTable::attachWindow(platform::Window* w) {
 
 void TextTable::setButtonBar(ButtonBar* bar) { buttonBar = bar; }
 
+void TextTable::detachWindow() {
+    window = nullptr;
+    menu = nullptr;
+    buttonBar = nullptr;
+    buttonsLocalised = false;
+}
+
 void TextTable::add(const char* key, const char* text) {
     keys.emplace_back(key ? key : "");
     texts.emplace_back(text ? text : "");

@@ -19,6 +19,9 @@ public:
     const char* lookup(const char* key) const;
     void add(const char* key, const char* text);
     void clear();
+    // Forgets the window, its menu and the button bar without touching them: they are
+    // about to go, and the table outlives them.
+    void detachWindow();
 
     platform::Window* window = nullptr;
     platform::Menu* menu = nullptr;

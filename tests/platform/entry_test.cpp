@@ -5,22 +5,12 @@
 #include "graphics/main_window.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
-#include "ui/text_table.h"
 #include "spine_fixture.h"
 
 namespace {
 
-class EntryTest : public SpineTest {
-protected:
-    void SetUp() override {
-        SpineTest::SetUp();
-        // Each test is a new run of the program, but the program-wide text table outlives
-        // the window and the button bar of the previous run: let go of them.
-        textTable.menu = nullptr;
-        textTable.buttonBar = nullptr;
-        textTable.clear();
-    }
-};
+// Each test is a new run of the program in the same process.
+class EntryTest : public SpineTest {};
 
 TEST_F(EntryTest, ClosingTheWindowEndsTheProgramAfterThePass) {
     window->push(platform::WindowEvent::Type::Close);
