@@ -72,7 +72,9 @@ bool DataFile::load(platform::ResourceName name) {
         return lookUpInArchive(std::string(name.text).c_str());
     }
 
-    platform::Resource res = platform::findResource("RCDATA", name);
+    // A text name may as well be a disk file, so only a missing number is worth a report.
+    platform::Resource res = name.isNumber() ? platform::findResource("RCDATA", name)
+                                             : platform::probeResource("RCDATA", name);
     if (res.found) {
         if (res.bytes.data() == nullptr) return false;
         release();

@@ -18,26 +18,6 @@ bool companionName(std::string_view name, std::string& out) {
     return true;
 }
 
-// Whether the program carries an RCDATA resource of this name. Asked of the table itself,
-// since for asset names the answer is almost always no and that is not worth reporting.
-bool isProgramResource(std::string_view name) {
-    auto same = [](const char* a, std::string_view b) {
-        size_t i = 0;
-        for (; a[i] && i < b.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'a' && x <= 'z') x = char(x - 32);
-            if (y >= 'a' && y <= 'z') y = char(y - 32);
-            if (x != y) return false;
-        }
-        return a[i] == 0 && i == b.size();
-    };
-    for (uint32_t i = 0; i < platform::kResourceCount; ++i) {
-        const platform::ResourceEntry& e = platform::kResourceTable[i];
-        if (e.type && e.name && same(e.type, "RCDATA") && same(e.name, name)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 AnimationSet::~AnimationSet() { clear(); }
@@ -50,7 +30,7 @@ bool AnimationSet::load(platform::ResourceName name) {
     DataFile alpha;
     uint32_t alphaFrames = 0;
     std::string companion;
-    if (!name.isNumber() && !isProgramResource(name.text) &&
+    if (!name.isNumber() && !platform::probeResource("RCDATA", name).found &&
         companionName(name.text, companion) && alpha.load(companion.c_str()))
         alphaFrames = alpha.readU16BE();
 

@@ -37,15 +37,20 @@ void reportMissing(std::string_view type, const ResourceName& name) {
 }
 }  // namespace
 
-Resource findResource(std::string_view type, ResourceName name) {
+Resource probeResource(std::string_view type, ResourceName name) {
     for (uint32_t i = 0; i < kResourceCount; ++i) {
         const ResourceEntry& e = kResourceTable[i];
         if (!sameType(e.type, type) || !sameName(e, name)) continue;
         if (e.size == 0 || e.data == nullptr) break;   // listed but not built: missing
         return Resource{true, std::span<const uint8_t>(e.data, e.size)};
     }
-    reportMissing(type, name);
     return Resource{};
+}
+
+Resource findResource(std::string_view type, ResourceName name) {
+    Resource r = probeResource(type, name);
+    if (!r.found) reportMissing(type, name);
+    return r;
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ struct Resource {
 };
 
 Resource findResource(std::string_view type, ResourceName name);
+// The same for callers to whom "no such resource" is an ordinary answer (a name that may
+// be a disk file instead): nothing is reported.
+Resource probeResource(std::string_view type, ResourceName name);
 
 // The generated table the embedder writes (one entry per line of resources/resources.txt).
 struct ResourceEntry {
