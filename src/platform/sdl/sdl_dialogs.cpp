@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/sdl/sdl_services.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/text_encoding.h"
 
 namespace platform::sdl {
 
@@ -24,21 +25,6 @@ namespace {
 constexpr float kBaseWidth = 6.0f;
 constexpr float kBaseHeight = 13.0f;
 constexpr size_t kEditCapacity = 1024;
-
-std::string toUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c == '\r') continue;   // CR LF shows as one line break
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // What the player typed goes back to the program in its 8-bit form.
 std::string fromUtf8(const char* s, size_t maxChars) {

@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/text_encoding.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -25,21 +26,6 @@ constexpr float kPopupPaddingX = 8.0f;
 constexpr float kPopupPaddingY = 3.0f;
 constexpr float kPopupMinWidth = 150.0f;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// The program's texts are 8-bit Western European; ImGui wants UTF-8.
-std::string toUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 ImU32 rgb(uint8_t r, uint8_t g, uint8_t b) { return IM_COL32(r, g, b, 255); }
 
