@@ -18,7 +18,8 @@ struct Entry {
 
 inline std::vector<uint8_t> storedArchive(const std::vector<Entry>& entries) {
     std::vector<testfiles::ZipEntry> zip;
-    for (const Entry& e : entries) zip.emplace_back(e.name, testfiles::Bytes(e.data, e.data + e.size));
+    for (const Entry& e : entries)
+        zip.emplace_back(e.name, testfiles::Bytes(e.data, e.data + e.size));
     return testfiles::buildZip(zip);
 }
 

@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     f.rewind();
     while (!f.endReached) {
         switch (f.readByte() & 7) {
-        case 0: f.readU16BE(); break;
-        case 1: f.readU16LE(); break;
-        case 2: f.readU32BE(); break;
-        case 3: f.readU32LE(); break;
-        case 4: f.matchString("kqv/rle"); break;
-        case 5: f.matchString(""); break;
-        default: break;
+            case 0: f.readU16BE(); break;
+            case 1: f.readU16LE(); break;
+            case 2: f.readU32BE(); break;
+            case 3: f.readU32LE(); break;
+            case 4: f.matchString("kqv/rle"); break;
+            case 5: f.matchString(""); break;
+            default: break;
         }
         if (f.cursor > f.size) std::abort();
     }

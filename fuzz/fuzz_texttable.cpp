@@ -7,7 +7,7 @@
 #include "ui/text_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string source(reinterpret_cast<const char*>(data), size);   // zero-terminated copy
+    std::string source(reinterpret_cast<const char*>(data), size);  // zero-terminated copy
     TextTable table;
     table.load(source.c_str());
     if (table.keys.size() != table.texts.size()) std::abort();

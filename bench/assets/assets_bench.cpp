@@ -27,8 +27,8 @@ fs::path scratch() {
 
 // The whole build (argument: threads, 0 = one per processor).
 void WholeBuild(benchmark::State& state) {
-    assetc::BuildOptions options{kSources / "art", kSources / "font" / "glyphs.txt", kSources / "sound",
-                                 scratch() / "out", unsigned(state.range(0))};
+    assetc::BuildOptions options{kSources / "art", kSources / "font" / "glyphs.txt",
+                                 kSources / "sound", scratch() / "out", unsigned(state.range(0))};
     for (auto _ : state) {
         std::vector<std::string> summary;
         std::string error;
@@ -53,12 +53,14 @@ BENCHMARK(RenderBoothLoop)->Unit(benchmark::kMillisecond);
 void EncodeClubFrame(benchmark::State& state) {
     assetc::RgbaImage club;
     std::string error;
-    if (!assetc::rasteriseSvg(kSources / "art" / "background" / "02-club.svg", 400, 300, club, &error)) {
+    if (!assetc::rasteriseSvg(kSources / "art" / "background" / "02-club.svg", 400, 300, club,
+                              &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     assetc::IndexedFrame frame{400, 300, std::vector<uint8_t>(400 * 300)};
-    for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(club.pixels[i * 4] & 0xF8);
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+        frame.pixels[i] = uint8_t(club.pixels[i * 4] & 0xF8);
     for (auto _ : state) {
         std::vector<uint8_t> out;
         assetc::encodeFrame(frame, out);

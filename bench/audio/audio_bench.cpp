@@ -139,7 +139,7 @@ void BM_PlayCallSoundEffect(benchmark::State& state) {
     if (!openAudio()) return state.SkipWithError("no audio output");
     SoundEffect e;
     if (!e.loadWave(1, clip)) return state.SkipWithError("clip did not load");
-    e.volume = -300;   // the cached volume and pan reach the mixer only when they change
+    e.volume = -300;  // the cached volume and pan reach the mixer only when they change
     e.pan = 500;
     // The first play with a pan off centre has SDL_mixer set up its panning stage for the
     // channel, once; the game's clips play centred and never do.
@@ -195,7 +195,8 @@ void BM_CreateBuffer(benchmark::State& state) {
     if (!openAudio()) return state.SkipWithError("no audio output");
     platform::PcmFormat f{1, 1, 11025, 11025, 1, 8};
     for (auto _ : state) {
-        platform::AudioBuffer b = audio->createBuffer(f, clip.data() + 44, uint32_t(clip.size() - 44));
+        platform::AudioBuffer b =
+            audio->createBuffer(f, clip.data() + 44, uint32_t(clip.size() - 44));
         benchmark::DoNotOptimize(b);
         audio->releaseBuffer(b);
     }

@@ -87,12 +87,13 @@ struct Frame {
 
     Frame() {
         for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) club.row(y)[x] = 0xFF000000 | uint32_t(x * 0x010203 + y * 0x030102);
+            for (int32_t x = 0; x < kW; ++x)
+                club.row(y)[x] = 0xFF000000 | uint32_t(x * 0x010203 + y * 0x030102);
         club.updateAlphaFlag();
         placed.push_back({&club, 0, 0});
         // Figure sizes of the game's frames: bartender, guests, dancers, bottles, glasses.
-        const int32_t sizes[][2] = {{56, 41}, {60, 82}, {45, 53}, {84, 120}, {102, 122}, {24, 27},
-                                    {16, 17}, {20, 18}, {25, 15}, {72, 19}};
+        const int32_t sizes[][2] = {{56, 41}, {60, 82}, {45, 53}, {84, 120}, {102, 122},
+                                    {24, 27}, {16, 17}, {20, 18}, {25, 15},  {72, 19}};
         for (int i = 0; i < 40; ++i) {
             const int32_t w = sizes[i % 10][0], h = sizes[i % 10][1];
             Image* img = figure(w, h);
@@ -148,9 +149,11 @@ struct SdlFrame {
     SdlFrame() {
         dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         for (const Placed& p : frame().placed) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.image->pixels.data(), p.image->width, p.image->height,
-                                                                32, p.image->width * 4, SDL_PIXELFORMAT_ARGB8888);
-            SDL_SetSurfaceBlendMode(s, p.image->hasAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+                p.image->pixels.data(), p.image->width, p.image->height, 32, p.image->width * 4,
+                SDL_PIXELFORMAT_ARGB8888);
+            SDL_SetSurfaceBlendMode(s,
+                                    p.image->hasAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             sources.push_back(s);
         }
     }
@@ -177,8 +180,9 @@ struct PixmanFrame {
                 bits[i] = a << 24 | ch(16) | ch(8) | ch(0);
             }
             premultiplied.push_back(std::move(bits));
-            sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, p.image->width, p.image->height,
-                                                       premultiplied.back().data(), p.image->width * 4));
+            sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, p.image->width,
+                                                       p.image->height, premultiplied.back().data(),
+                                                       p.image->width * 4));
         }
     }
 };
@@ -211,8 +215,9 @@ extern "C" __attribute__((noinline)) void zorvik_frame_pixman() {
     const auto& placed = frame().placed;
     for (size_t i = 0; i < placed.size(); ++i) {
         const Placed& p = placed[i];
-        pixman_image_composite32(p.image->hasAlpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, f.sources[i], nullptr, f.dst, 0,
-                                 0, 0, 0, p.x, p.y, p.image->width, p.image->height);
+        pixman_image_composite32(p.image->hasAlpha ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, f.sources[i],
+                                 nullptr, f.dst, 0, 0, 0, 0, p.x, p.y, p.image->width,
+                                 p.image->height);
     }
 }
 
@@ -223,7 +228,8 @@ extern "C" __attribute__((noinline)) void zorvik_frame_memcpy() {
         const int32_t y0 = std::max(p.y, 0), y1 = std::min(p.y + p.image->height, kH);
         if (x1 <= x0) continue;
         for (int32_t y = y0; y < y1; ++y)
-            std::memcpy(dst + size_t(y) * kW + x0, p.image->row(y - p.y) + (x0 - p.x), size_t(x1 - x0) * 4);
+            std::memcpy(dst + size_t(y) * kW + x0, p.image->row(y - p.y) + (x0 - p.x),
+                        size_t(x1 - x0) * 4);
     }
 }
 
@@ -237,7 +243,8 @@ void runFrames(benchmark::State& state) {
         Draw();
         benchmark::ClobberMemory();
     }
-    state.counters["allocs/frame"] = benchmark::Counter(double(allocationCount - before) / double(state.iterations()));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(double(allocationCount - before) / double(state.iterations()));
 }
 
 void BM_FrameOurs(benchmark::State& s) { runFrames<zorvik_frame_ours>(s); }
@@ -291,7 +298,8 @@ void decodeAll(int64_t& pixels) {
     unmountArchive();
     pixels = 0;
     for (AnimationSet& s : sets)
-        for (int32_t i = 0; i < s.frameCount(); ++i) pixels += int64_t(s.frameAt(uint16_t(i))->pixels.size());
+        for (int32_t i = 0; i < s.frameCount(); ++i)
+            pixels += int64_t(s.frameAt(uint16_t(i))->pixels.size());
 }
 
 void BM_DecodeAllAssets(benchmark::State& state) {
@@ -316,11 +324,13 @@ void checkSameCoverage() {
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
             const uint32_t a = screenImage.row(y)[x];
-            const uint32_t b = static_cast<const uint32_t*>(s->pixels)[size_t(y) * (s->pitch / 4) + x];
+            const uint32_t b =
+                static_cast<const uint32_t*>(s->pixels)[size_t(y) * (s->pitch / 4) + x];
             for (int shift : {16, 8, 0})
                 if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) ++differ;
         }
-    std::fprintf(stderr, "ours vs SDL: %zu of %d channel values differ by more than 2\n", differ, kW * kH * 3);
+    std::fprintf(stderr, "ours vs SDL: %zu of %d channel values differ by more than 2\n", differ,
+                 kW * kH * 3);
 }
 
 }  // namespace

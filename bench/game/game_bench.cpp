@@ -141,8 +141,8 @@ BENCHMARK(startupInProcess)->Unit(benchmark::kMillisecond)->Iterations(20);
 // zorvik-headless run of one tick (its exit adds a little on top of the start-up).
 void startupProcess(benchmark::State& state) {
     for (auto _ : state) {
-        const char* argv[] = {ZORVIK_HEADLESS_PROGRAM, "--ticks", "1", "--out", "/dev/null",
-                              nullptr};
+        const char* argv[] = {
+            ZORVIK_HEADLESS_PROGRAM, "--ticks", "1", "--out", "/dev/null", nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
             state.SkipWithError("cannot start zorvik-headless");

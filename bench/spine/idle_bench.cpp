@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/sdl/sdl_services.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/platform.h"
 #include "shell/entry.h"
 
 namespace {
@@ -54,22 +54,28 @@ int main(int argc, char** argv) {
         std::chrono::steady_clock::time_point wall;
     };
     static Mark start;
-    SDL_AddTimer(1000, [](Uint32, void*) -> Uint32 {
-        start.cpu = cpuSeconds();
-        start.wall = std::chrono::steady_clock::now();
-        return 0;
-    }, nullptr);
+    SDL_AddTimer(
+        1000,
+        [](Uint32, void*) -> Uint32 {
+            start.cpu = cpuSeconds();
+            start.wall = std::chrono::steady_clock::now();
+            return 0;
+        },
+        nullptr);
     SDL_AddTimer(Uint32(1000 + seconds * 1000), pushQuit, nullptr);
 
     zorvikMain();
 
     double cpu = cpuSeconds() - start.cpu;
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count();
     auto* window = static_cast<platform::sdl::SdlWindow*>(platform::services().window);
     const char* asked = std::getenv("ZORVIK_RENDERER");
-    std::printf("idle: asked %s, renderer %s, %.2f s wall, %.3f s CPU = %.2f %% of one core, peak RSS %ld kB\n",
-                asked ? asked : "automatic", window ? window->rendererName() : "?", wall, cpu, 100.0 * cpu / wall,
-                statusKb("VmHWM:"));
+    std::printf(
+        "idle: asked %s, renderer %s, %.2f s wall, %.3f s CPU = %.2f %% of one core, peak RSS %ld "
+        "kB\n",
+        asked ? asked : "automatic", window ? window->rendererName() : "?", wall, cpu,
+        100.0 * cpu / wall, statusKb("VmHWM:"));
     platform::sdl::shutdownServices();
     return 0;
 }

@@ -69,10 +69,18 @@ void presentFrames(benchmark::State& state, RendererChoice choice, bool changing
     state.SetLabel(window.rendererName());
 }
 
-void BM_PresentChanged_Software(benchmark::State& s) { presentFrames(s, RendererChoice::Software, true); }
-void BM_PresentChanged_Accelerated(benchmark::State& s) { presentFrames(s, RendererChoice::Accelerated, true); }
-void BM_PresentUnchanged_Software(benchmark::State& s) { presentFrames(s, RendererChoice::Software, false); }
-void BM_PresentUnchanged_Accelerated(benchmark::State& s) { presentFrames(s, RendererChoice::Accelerated, false); }
+void BM_PresentChanged_Software(benchmark::State& s) {
+    presentFrames(s, RendererChoice::Software, true);
+}
+void BM_PresentChanged_Accelerated(benchmark::State& s) {
+    presentFrames(s, RendererChoice::Accelerated, true);
+}
+void BM_PresentUnchanged_Software(benchmark::State& s) {
+    presentFrames(s, RendererChoice::Software, false);
+}
+void BM_PresentUnchanged_Accelerated(benchmark::State& s) {
+    presentFrames(s, RendererChoice::Accelerated, false);
+}
 
 BENCHMARK(BM_PresentChanged_Software)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_PresentChanged_Accelerated)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -189,12 +189,12 @@ bool DataFile::lookUpInArchive(const char* name) {
     if (zip.remaining() < 4 || zip.readU32LE() != kLocalHeaderSignature) return false;
     for (;;) {
         if (zip.remaining() < kLocalHeaderRest) return false;
-        zip.readU16LE();                       // version needed
-        zip.readU16LE();                       // flags
+        zip.readU16LE();  // version needed
+        zip.readU16LE();  // flags
         const uint16_t method = zip.readU16LE();
-        zip.readU16LE();                       // time
-        zip.readU16LE();                       // date
-        zip.readU32LE();                       // CRC-32, not verified
+        zip.readU16LE();  // time
+        zip.readU16LE();  // date
+        zip.readU32LE();  // CRC-32, not verified
         const uint32_t compressed = zip.readU32LE();
         const uint32_t uncompressed = zip.readU32LE();
         const uint16_t entryNameLength = zip.readU16LE();

@@ -16,7 +16,7 @@ GameLoop::GameLoop(AppState* state) : appState(state) {
 }
 
 void GameLoop::setTickLength(uint32_t ms) {
-    tickLength = ms > 0 ? ms : 1;   // a zero length would divide by zero in rebase
+    tickLength = ms > 0 ? ms : 1;  // a zero length would divide by zero in rebase
     rebase();
 }
 

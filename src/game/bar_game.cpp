@@ -172,9 +172,9 @@ BarGame::BarGame(AppState* state) : GameLoop(state) {
     buildDancers();
     unmountArchive();
 
-    hudPanels[0] = addPanel(82, 17, 183, 290);   // behind the score
-    hudPanels[1] = addPanel(51, 18, 73, 290);    // behind the warnings
-    hudPanels[2] = addPanel(98, 20, 323, 289);   // behind the tray
+    hudPanels[0] = addPanel(82, 17, 183, 290);  // behind the score
+    hudPanels[1] = addPanel(51, 18, 73, 290);   // behind the warnings
+    hudPanels[2] = addPanel(98, 20, 323, 289);  // behind the tray
 
     bartenderSprite = new Sprite(&bartenderSet);
     bartenderSprite->setAnimate(true);

@@ -43,7 +43,7 @@ public:
         Sprite* bubble = nullptr;
         Sprite* notesIcon = nullptr;
         Sprite* skull = nullptr;
-        int32_t timer = -1;   // ticks since the music; -1 when the slot sits out the round
+        int32_t timer = -1;  // ticks since the music; -1 when the slot sits out the round
     };
 
     // The fixed facts of a dancer slot: where it stands and which frames it dances.

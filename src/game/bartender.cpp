@@ -12,22 +12,37 @@ using Entry = BartenderPosition::PoseEntry;
 
 // [pose][row][column]
 const Entry kPoses[3][2][3] = {
-    {   // Idle
-        {{129, 95, -1000, 0, 4, 4, 10}, {264, 70, -1000, 11, 3, 3, 1}, {297, 109, -1000, 11, 0, 0, 1}},
-        {{164, 128, -1000, 0, 6, 6, 3}, {258, 131, -1000, 8, 6, 6, 3}, {336, 131, -1000, 11, 6, 6, 3}},
+    {
+        // Idle
+        {{129, 95, -1000, 0, 4, 4, 10},
+         {264, 70, -1000, 11, 3, 3, 1},
+         {297, 109, -1000, 11, 0, 0, 1}},
+        {{164, 128, -1000, 0, 6, 6, 3},
+         {258, 131, -1000, 8, 6, 6, 3},
+         {336, 131, -1000, 11, 6, 6, 3}},
     },
-    {   // Active
-        {{129, 95, -1001, 0, 5, 5, 10}, {264, 70, -1001, 63, 1, 2, 4}, {297, 109, -1000, 11, 0, 0, 1}},
-        {{164, 128, -1001, 0, 7, 7, 3}, {258, 131, -1001, 8, 7, 7, 3}, {336, 131, -1001, 11, 7, 7, 3}},
+    {
+        // Active
+        {{129, 95, -1001, 0, 5, 5, 10},
+         {264, 70, -1001, 63, 1, 2, 4},
+         {297, 109, -1000, 11, 0, 0, 1}},
+        {{164, 128, -1001, 0, 7, 7, 3},
+         {258, 131, -1001, 8, 7, 7, 3},
+         {336, 131, -1001, 11, 7, 7, 3}},
     },
-    {   // Refill
-        {{129, 95, -1001, 63, 5, 5, 10}, {264, 70, -1001, 11, 1, 2, 4}, {297, 109, -1000, 11, 0, 0, 1}},
-        {{164, 128, -1001, 0, 7, 7, 3}, {258, 131, -1001, 8, 7, 7, 3}, {336, 131, -1001, 11, 7, 7, 3}},
+    {
+        // Refill
+        {{129, 95, -1001, 63, 5, 5, 10},
+         {264, 70, -1001, 11, 1, 2, 4},
+         {297, 109, -1000, 11, 0, 0, 1}},
+        {{164, 128, -1001, 0, 7, 7, 3},
+         {258, 131, -1001, 8, 7, 7, 3},
+         {336, 131, -1001, 11, 7, 7, 3}},
     },
 };
 
-constexpr int32_t kRight = 1, kLeft = 2;   // bits of the horizontal step
-constexpr int32_t kDown = 1, kUp = 2;      // bits of the vertical step
+constexpr int32_t kRight = 1, kLeft = 2;  // bits of the horizontal step
+constexpr int32_t kDown = 1, kUp = 2;     // bits of the vertical step
 
 int32_t stepBits(int32_t press) { return press == 1 ? 1 : press == -1 ? 2 : 0; }
 
@@ -86,7 +101,7 @@ void BarGame::bartenderStep() {
     const bool atBooth = r == 0 && c == 1;
 
     if (r == 0 && c != 1) boothLoop.stop();
-    if (atBooth) boothLoop.play();   // a loop that already sounds goes on
+    if (atBooth) boothLoop.play();  // a loop that already sounds goes on
 
     if (r == 1) {
         const Table& table = tables[c];

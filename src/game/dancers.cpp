@@ -22,7 +22,8 @@ void BarGame::startMusic() {
         slot.notesIcon->visible = false;
         slot.skull->visible = false;
         slot.notesIcon->setBlink(false);
-        slot.dancer->setFrameRange(kDancerLayout[d].firstDanceFrame, kDancerLayout[d].lastDanceFrame);
+        slot.dancer->setFrameRange(kDancerLayout[d].firstDanceFrame,
+                                   kDancerLayout[d].lastDanceFrame);
     }
     speakersOverlay->visible = true;
     speakersOverlay->setBlinkPeriod(3);

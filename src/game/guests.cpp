@@ -13,7 +13,7 @@ void BarGame::guestArrival() {
     if (n <= 0 || nextRandom() % uint32_t(n) != 0) return;
 
     int t = int(nextRandom() % 3);
-    nextRandom();   // drawn and discarded: the draws of an attempt come in pairs
+    nextRandom();  // drawn and discarded: the draws of an attempt come in pairs
     for (int retries = 0; tables[t].guest; ++retries) {
         if (retries == 9) {
             nextRandom();
@@ -79,14 +79,14 @@ void BarGame::updateTables() {
         }
         if (table.waitTicks > 120) {
             if (tickStartRow == 1 && tickStartColumn == t) {
-                table.waitTicks -= 1;   // he keeps waiting while the bartender is at his table
+                table.waitTicks -= 1;  // he keeps waiting while the bartender is at his table
             } else {
                 guestGivesUp(t);
             }
         }
         if (table.guest && (table.guest->currentFrame() & 1) != 0) {
             if (table.waitTicks > 30) {
-                table.guest->expired = true;   // the scene drops him at its next tick
+                table.guest->expired = true;  // the scene drops him at its next tick
                 table.guest = nullptr;
                 table.waitTicks = 0;
                 table.drinksServed = 0;

@@ -36,8 +36,10 @@ inline __m128i blend4(__m128i d, __m128i s) {
     aHi = _mm_shufflehi_epi16(aHi, _MM_SHUFFLE(3, 3, 3, 3));
     // d × (256 − a) + s × a = (d << 8) + (s − d) × a: the sum lies in 0..65280, so the
     // wrap-around of the 16-bit intermediate products cancels out.
-    __m128i lo = _mm_add_epi16(_mm_slli_epi16(dLo, 8), _mm_mullo_epi16(_mm_sub_epi16(sLo, dLo), aLo));
-    __m128i hi = _mm_add_epi16(_mm_slli_epi16(dHi, 8), _mm_mullo_epi16(_mm_sub_epi16(sHi, dHi), aHi));
+    __m128i lo =
+        _mm_add_epi16(_mm_slli_epi16(dLo, 8), _mm_mullo_epi16(_mm_sub_epi16(sLo, dLo), aLo));
+    __m128i hi =
+        _mm_add_epi16(_mm_slli_epi16(dHi, 8), _mm_mullo_epi16(_mm_sub_epi16(sHi, dHi), aHi));
     lo = _mm_srli_epi16(lo, 8);
     hi = _mm_srli_epi16(hi, 8);
     return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
@@ -56,11 +58,13 @@ inline void blendRun(uint32_t* dst, const uint32_t* src, int32_t n, int32_t room
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blend4(d, s));
     }
     if (i < n && i + 4 <= room) {
-        static const int32_t kLanes[4][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+        static const int32_t kLanes[4][4] = {
+            {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
         const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes[n - i]));
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i out = _mm_or_si128(_mm_and_si128(take, blend4(d, s)), _mm_andnot_si128(take, d));
+        const __m128i out =
+            _mm_or_si128(_mm_and_si128(take, blend4(d, s)), _mm_andnot_si128(take, d));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
         return;
     }
@@ -117,8 +121,9 @@ inline void pixelRun(uint32_t* dst, const uint32_t* src, int32_t n) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i mixed = blend4(d, s);
         const __m128i keep = _mm_or_si128(opaque, clear);
-        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)),
-                                         _mm_andnot_si128(keep, mixed));
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)),
+                         _mm_andnot_si128(keep, mixed));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
     }
 #endif
@@ -145,18 +150,19 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
     const int32_t y0 = sy < 0 ? int32_t(-sy) : 0;
     const int32_t y1 = sy + h > H ? int32_t(H - sy) : int32_t(h);
     if (x1 <= x0 || y1 <= y0) return;
-    const bool clipLeft = sx < 0, clipRight = sx + w > W, clipTop = sy < 0;
+    const bool clipLeft = sx<0, clipRight = sx + w> W, clipTop = sy < 0;
     const int32_t cols = x1 - x0;
 
     if (!source.hasAlpha) {
         // Full-width rows lie back to back in both images: one block (the club picture).
         if (cols == width && cols == source.width) {
-            std::memmove(row(int32_t(sy + y0)), source.row(y0), size_t(cols) * size_t(y1 - y0) * sizeof(uint32_t));
+            std::memmove(row(int32_t(sy + y0)), source.row(y0),
+                         size_t(cols) * size_t(y1 - y0) * sizeof(uint32_t));
             return;
         }
         for (int32_t r = y0; r < y1; ++r)
             std::memmove(row(int32_t(sy + r)) + sx + x0, source.row(r) + x0,
-                        size_t(cols) * sizeof(uint32_t));
+                         size_t(cols) * sizeof(uint32_t));
         return;
     }
 

@@ -121,8 +121,7 @@ void CounterDisplay::draw() {
         const int32_t count = std::min(std::max(value, 0), std::max(maximumCount, 0));
         const int64_t step = int64_t(rowImage->width) + spacing;
         int64_t at = startX(ix, step * count, alignment);
-        for (int32_t i = 0; i < count; ++i, at += step)
-            target->draw(*rowImage, int32_t(at), iy);
+        for (int32_t i = 0; i < count; ++i, at += step) target->draw(*rowImage, int32_t(at), iy);
         return;
     }
 

@@ -18,8 +18,8 @@ namespace {
 // Icon resource: width and height (u32, little-endian), then R, G, B, A per pixel.
 bool decodeIcon(std::span<const uint8_t> bytes, platform::WindowOptions& options) {
     auto u32 = [&](size_t at) {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
-               uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
     };
     if (bytes.size() < 8) return false;
     uint32_t w = u32(0), h = u32(4);
@@ -37,7 +37,8 @@ bool decodeIcon(std::span<const uint8_t> bytes, platform::WindowOptions& options
 
 }  // namespace
 
-MainWindow::MainWindow(const char* titleText) : picture(&screenImage), title(titleText ? titleText : "") {}
+MainWindow::MainWindow(const char* titleText)
+    : picture(&screenImage), title(titleText ? titleText : "") {}
 
 MainWindow::~MainWindow() {
     // The window goes before the game object, so a slow teardown shows no dead window.
@@ -104,36 +105,35 @@ void MainWindow::pumpMessages() {
     while (window->pollEvent(event)) {
         using Type = platform::WindowEvent::Type;
         switch (event.type) {
-        case Type::Close:
-            // Closing ends the loop after this pass.
-            leaveFullScreen();
-            quit();
-            break;
-        case Type::Activated:
-            break;
-        case Type::Deactivated:
-            // Switching to another program leaves full screen for good.
-            leaveFullScreen();
-            break;
-        case Type::Minimised:
-            fullScreenBeforeMinimise = fullScreenActive;
-            leaveFullScreen();
-            break;
-        case Type::Restored:
-            // A window that was full screen when minimised goes full screen again.
-            fullScreenActive = false;
-            fullScreenWanted = fullScreenBeforeMinimise;
-            break;
-        case Type::MaximiseToggle:
-            // The window is never maximised; the next present switches.
-            fullScreenWanted = !fullScreenWanted;
-            break;
-        case Type::MenuCommand:
-            pendingCommand = event.command;   // the last command before the take wins
-            break;
-        case Type::ButtonClick:
-            pendingCommand = uint16_t(buttonBar.commandFor(event.button));
-            break;
+            case Type::Close:
+                // Closing ends the loop after this pass.
+                leaveFullScreen();
+                quit();
+                break;
+            case Type::Activated: break;
+            case Type::Deactivated:
+                // Switching to another program leaves full screen for good.
+                leaveFullScreen();
+                break;
+            case Type::Minimised:
+                fullScreenBeforeMinimise = fullScreenActive;
+                leaveFullScreen();
+                break;
+            case Type::Restored:
+                // A window that was full screen when minimised goes full screen again.
+                fullScreenActive = false;
+                fullScreenWanted = fullScreenBeforeMinimise;
+                break;
+            case Type::MaximiseToggle:
+                // The window is never maximised; the next present switches.
+                fullScreenWanted = !fullScreenWanted;
+                break;
+            case Type::MenuCommand:
+                pendingCommand = event.command;  // the last command before the take wins
+                break;
+            case Type::ButtonClick:
+                pendingCommand = uint16_t(buttonBar.commandFor(event.button));
+                break;
         }
     }
 }
@@ -161,8 +161,8 @@ void MainWindow::present() {
         pictureY = y;
     }
     bool hasPixels = picture->width > 0 && picture->height > 0 && !picture->pixels.empty();
-    window->present(hasPixels ? picture->pixels.data() : nullptr, picture->width,
-                    picture->height, x, y);
+    window->present(hasPixels ? picture->pixels.data() : nullptr, picture->width, picture->height,
+                    x, y);
 }
 
 uint16_t MainWindow::takeCommand() {

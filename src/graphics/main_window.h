@@ -38,7 +38,7 @@ public:
     int32_t pictureY = 0;
     std::string title;
     bool quitting = false;
-    platform::Window* window = nullptr;   // null until create
+    platform::Window* window = nullptr;  // null until create
     uint32_t menuResource = 0;
     uint32_t iconResource = 0;
 };

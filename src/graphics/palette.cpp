@@ -13,8 +13,8 @@ Palette::Palette() {
     fillRamp(0, 236, 255, 255, 255, 0, 0, 0);
 }
 
-void Palette::fillRamp(int32_t first, int32_t count, uint8_t r1, uint8_t g1, uint8_t b1,
-                       uint8_t r2, uint8_t g2, uint8_t b2) {
+void Palette::fillRamp(int32_t first, int32_t count, uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2,
+                       uint8_t g2, uint8_t b2) {
     int64_t n = std::llabs(int64_t(count));
     if (n > 256) n = 256;
     if (n == 0) return;

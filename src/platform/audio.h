@@ -10,17 +10,17 @@ using AudioBuffer = uint32_t;
 
 // The format record of a PCM clip, as a WAVE file's "fmt " chunk lays it out.
 struct PcmFormat {
-    uint16_t formatTag = 0;        // 1 = integer PCM
+    uint16_t formatTag = 0;  // 1 = integer PCM
     uint16_t channels = 0;
     uint32_t samplesPerSecond = 0;
     uint32_t averageBytesPerSecond = 0;
     uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;    // 8 (unsigned) or 16 (signed little-endian)
+    uint16_t bitsPerSample = 0;  // 8 (unsigned) or 16 (signed little-endian)
 };
 
 // Bits of Audio::status.
 constexpr uint32_t kBufferPlaying = 0x1;
-constexpr uint32_t kBufferLost = 0x2;   // the samples are gone and must be restored
+constexpr uint32_t kBufferLost = 0x2;  // the samples are gone and must be restored
 
 // Volume in hundredths of a decibel of attenuation: 0 is full, -10000 silent.
 // Pan from -10000 (left only) through 0 (centre) to 10000 (right only).
@@ -46,7 +46,7 @@ public:
     // Stops the buffer and lets it go; the samples go with the last buffer sharing them.
     virtual void releaseBuffer(AudioBuffer buffer) = 0;
 
-    virtual uint32_t status(AudioBuffer buffer) = 0;   // kBufferPlaying | kBufferLost
+    virtual uint32_t status(AudioBuffer buffer) = 0;  // kBufferPlaying | kBufferLost
     virtual bool restore(AudioBuffer buffer) = 0;
     virtual bool setVolume(AudioBuffer buffer, int32_t volume) = 0;
     virtual bool setPan(AudioBuffer buffer, int32_t pan) = 0;

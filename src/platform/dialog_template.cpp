@@ -79,35 +79,56 @@ struct Words {
 };
 
 bool controlKind(std::string_view w, ControlKind& k) {
-    if (w == "pushbutton") k = ControlKind::PushButton;
-    else if (w == "defpushbutton") k = ControlKind::DefaultButton;
-    else if (w == "edit") k = ControlKind::Edit;
-    else if (w == "static") k = ControlKind::Static;
-    else if (w == "groupbox") k = ControlKind::GroupBox;
-    else return false;
+    if (w == "pushbutton")
+        k = ControlKind::PushButton;
+    else if (w == "defpushbutton")
+        k = ControlKind::DefaultButton;
+    else if (w == "edit")
+        k = ControlKind::Edit;
+    else if (w == "static")
+        k = ControlKind::Static;
+    else if (w == "groupbox")
+        k = ControlKind::GroupBox;
+    else
+        return false;
     return true;
 }
 
 bool controlStyle(std::string_view w, uint32_t& s) {
-    if (w == "tabstop") s |= ctl::TabStop;
-    else if (w == "multiline") s |= ctl::MultiLine;
-    else if (w == "readonly") s |= ctl::ReadOnly;
-    else if (w == "vscroll") s |= ctl::VScroll;
-    else if (w == "autohscroll") s |= ctl::AutoHScroll;
-    else if (w == "password") s |= ctl::Password;
-    else if (w == "border") s |= ctl::Border;
-    else if (w == "clientedge") s |= ctl::ClientEdge;
-    else if (w == "group") s |= ctl::Group;
-    else return false;
+    if (w == "tabstop")
+        s |= ctl::TabStop;
+    else if (w == "multiline")
+        s |= ctl::MultiLine;
+    else if (w == "readonly")
+        s |= ctl::ReadOnly;
+    else if (w == "vscroll")
+        s |= ctl::VScroll;
+    else if (w == "autohscroll")
+        s |= ctl::AutoHScroll;
+    else if (w == "password")
+        s |= ctl::Password;
+    else if (w == "border")
+        s |= ctl::Border;
+    else if (w == "clientedge")
+        s |= ctl::ClientEdge;
+    else if (w == "group")
+        s |= ctl::Group;
+    else
+        return false;
     return true;
 }
 
 bool dialogStyle(std::string_view w, uint32_t& s) {
-    if (w == "popup") s |= dlg::Popup;
-    else if (w == "caption") s |= dlg::Caption;
-    else if (w == "sysmenu") s |= dlg::SysMenu;
-    else if (w == "modalframe") s |= dlg::ModalFrame;
-    else return false;
+    if (w == "popup")
+        s |= dlg::Popup;
+    else if (w == "caption")
+        s |= dlg::Caption;
+    else if (w == "sysmenu")
+        s |= dlg::SysMenu;
+    else if (w == "modalframe")
+        s |= dlg::ModalFrame;
+    else
+        return false;
     return true;
 }
 
@@ -135,7 +156,8 @@ bool parseDialogTemplate(std::string_view source, DialogTemplate& out, std::stri
         w.word(head);
         if (head == "DIALOG") {
             if (sized) return fail("second DIALOG line");
-            if (!w.number(out.width) || !w.number(out.height)) return fail("DIALOG needs a width and a height");
+            if (!w.number(out.width) || !w.number(out.height))
+                return fail("DIALOG needs a width and a height");
             sized = true;
         } else if (!sized) {
             return fail("the template must start with DIALOG");
@@ -144,7 +166,8 @@ bool parseDialogTemplate(std::string_view source, DialogTemplate& out, std::stri
             while (w.word(s))
                 if (!dialogStyle(s, out.style)) return fail("unknown dialog style");
         } else if (head == "FONT") {
-            if (!w.number(out.fontPoints) || !w.quoted(out.fontName)) return fail("FONT needs points and a quoted name");
+            if (!w.number(out.fontPoints) || !w.quoted(out.fontName))
+                return fail("FONT needs points and a quoted name");
         } else if (head == "CAPTION") {
             if (!w.quoted(out.caption)) return fail("CAPTION needs a quoted text");
         } else if (head == "CONTROL") {
@@ -160,7 +183,8 @@ bool parseDialogTemplate(std::string_view source, DialogTemplate& out, std::stri
             std::string_view s;
             while (w.word(s))
                 if (!controlStyle(s, c.style)) return fail("unknown control style");
-            if (out.control(c.id) && c.id != 0xFFFF) return fail("two controls with one identifier");
+            if (out.control(c.id) && c.id != 0xFFFF)
+                return fail("two controls with one identifier");
             if (out.controls.size() >= 256) return fail("too many controls");
             out.controls.push_back(std::move(c));
             continue;

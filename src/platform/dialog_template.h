@@ -20,7 +20,7 @@ constexpr uint32_t VScroll = 1u << 3;
 constexpr uint32_t AutoHScroll = 1u << 4;
 constexpr uint32_t Password = 1u << 5;
 constexpr uint32_t Border = 1u << 6;
-constexpr uint32_t ClientEdge = 1u << 7;   // sunken edge
+constexpr uint32_t ClientEdge = 1u << 7;  // sunken edge
 constexpr uint32_t Group = 1u << 8;
 }  // namespace ctl
 
@@ -28,7 +28,7 @@ constexpr uint32_t Group = 1u << 8;
 namespace dlg {
 constexpr uint32_t Popup = 1u << 0;
 constexpr uint32_t Caption = 1u << 1;
-constexpr uint32_t SysMenu = 1u << 2;      // the caption has a close box
+constexpr uint32_t SysMenu = 1u << 2;  // the caption has a close box
 constexpr uint32_t ModalFrame = 1u << 3;
 }  // namespace dlg
 
@@ -41,7 +41,7 @@ struct DialogControl {
 };
 
 struct DialogTemplate {
-    uint32_t number = 0;      // the resource number it came from; 0 when built by hand
+    uint32_t number = 0;  // the resource number it came from; 0 when built by hand
     int width = 0, height = 0;
     uint32_t style = 0;
     std::string caption;

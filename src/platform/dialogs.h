@@ -14,15 +14,15 @@ namespace platform {
 
 // Command identifiers with a fixed meaning.
 constexpr uint16_t kIdOk = 1;
-constexpr uint16_t kIdCancel = 2;   // Escape, and the close box of a dialog with one
+constexpr uint16_t kIdCancel = 2;  // Escape, and the close box of a dialog with one
 constexpr uint16_t kIdYes = 6;
 constexpr uint16_t kIdNo = 7;
 
 enum class DialogMessage {
-    Init,      // the controls exist with the template's texts; set texts and focus now
-    Command,   // a button was pressed (`id`), Enter (the default button) or Escape (kIdCancel)
-    Move,      // the dialog was moved
-    Paint,     // the dialog is about to be drawn afresh
+    Init,     // the controls exist with the template's texts; set texts and focus now
+    Command,  // a button was pressed (`id`), Enter (the default button) or Escape (kIdCancel)
+    Move,     // the dialog was moved
+    Paint,    // the dialog is about to be drawn afresh
 };
 
 // How the dialog's read-only fields are painted, as 0xAARRGGBB colours: the letters, the band
@@ -30,8 +30,8 @@ enum class DialogMessage {
 // own they show black on the dialog's grey.
 struct ReadOnlyColours {
     uint32_t text = 0xFF000000;
-    uint32_t textBackground = 0;   // 0: no band, the field's background shows through
-    uint32_t background = 0;       // 0: the dialog's own background
+    uint32_t textBackground = 0;  // 0: no band, the field's background shows through
+    uint32_t background = 0;      // 0: the dialog's own background
     bool operator==(const ReadOnlyColours&) const = default;
 };
 

@@ -87,7 +87,7 @@ public:
 
 // Items of one menu level until END (nested) or the end of the source (top level).
 bool parseLevel(Reader& r, Menu& menu, int depth) {
-    constexpr int kMaxDepth = 16;   // deeper nesting is surely a damaged template
+    constexpr int kMaxDepth = 16;  // deeper nesting is surely a damaged template
     std::string w;
     while (r.word(w)) {
         if (w == "END") return depth > 0;
@@ -105,13 +105,16 @@ bool parseLevel(Reader& r, Menu& menu, int depth) {
         while (!r.atLineEnd()) {
             std::string flag;
             r.word(flag);
-            if (flag == "CHECKED") item.checked = true;
-            else if (flag == "GRAYED") item.grayed = true;
-            else return false;
+            if (flag == "CHECKED")
+                item.checked = true;
+            else if (flag == "GRAYED")
+                item.grayed = true;
+            else
+                return false;
         }
         menu.items.push_back(std::move(item));
     }
-    return depth == 0;   // a POPUP without its END is malformed
+    return depth == 0;  // a POPUP without its END is malformed
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct Services {
     Clock* clock = nullptr;
     Keyboard* keyboard = nullptr;
     Window* window = nullptr;
-    Audio* audio = nullptr;      // null: no sound at all
+    Audio* audio = nullptr;  // null: no sound at all
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
 };

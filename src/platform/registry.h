@@ -4,7 +4,7 @@
 
 namespace platform {
 
-using RegistryKey = uint32_t;   // 0 is no key
+using RegistryKey = uint32_t;  // 0 is no key
 
 enum class RegistryType : uint32_t { None = 0, String = 1, Binary = 3, Dword = 4 };
 

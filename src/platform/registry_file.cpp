@@ -48,7 +48,8 @@ public:
         line.clear();
         for (;;) {
             size_t end = text.find('\n', pos);
-            std::string_view raw = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
+            std::string_view raw =
+                text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
             pos = end == std::string_view::npos ? text.size() : end + 1;
             ++number;
             if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
@@ -75,8 +76,14 @@ private:
             eq = 1;
         } else if (!whole.empty() && whole[0] == '"') {
             for (size_t i = 1; i < whole.size(); ++i) {
-                if (whole[i] == '\\') { ++i; continue; }
-                if (whole[i] == '"') { eq = i + 1; break; }
+                if (whole[i] == '\\') {
+                    ++i;
+                    continue;
+                }
+                if (whole[i] == '"') {
+                    eq = i + 1;
+                    break;
+                }
             }
         }
         if (eq == std::string_view::npos || eq >= whole.size() || whole[eq] != '=') return false;
@@ -130,7 +137,7 @@ bool parseHexList(std::string_view s, std::vector<uint8_t>& out) {
         if (i == s.size()) break;
         if (s[i] != ',') return false;
         ++i;
-        if (i == s.size()) return false;   // a trailing comma
+        if (i == s.size()) return false;  // a trailing comma
     }
     return true;
 }
@@ -167,8 +174,8 @@ bool parseData(std::string_view s, RegistryValue& v) {
     }
     if (s.substr(0, 4) == "hex(") {
         size_t close = s.find(')');
-        if (close == std::string_view::npos || close == 4 || close > 12 ||
-            close + 1 >= s.size() || s[close + 1] != ':')
+        if (close == std::string_view::npos || close == 4 || close > 12 || close + 1 >= s.size() ||
+            s[close + 1] != ':')
             return false;
         uint32_t t = 0;
         for (size_t i = 4; i < close; ++i) {
@@ -192,7 +199,7 @@ void writeHex(std::string& out, const std::vector<uint8_t>& bytes) {
         if (i + 1 < bytes.size()) {
             out += ',';
             ++column;
-            if (column > 76) {   // regedit wraps long lists the same way
+            if (column > 76) {  // regedit wraps long lists the same way
                 out += "\\\r\n  ";
                 column = 2;
             }
@@ -285,7 +292,8 @@ bool parseHiveFile(std::string_view text, Hive& out, std::string* error) {
             if (s.back() != ']') return fail(reader.number, "key line without ']'");
             std::string_view full = s.substr(1, s.size() - 2);
             std::string_view root = full.substr(0, full.find('\\'));
-            if (!sameFolded(root, kMachineRoot)) return fail(reader.number, "key outside the machine root");
+            if (!sameFolded(root, kMachineRoot))
+                return fail(reader.number, "key outside the machine root");
             std::string path = normaliseKeyPath(full.substr(root.size()));
             if (path.empty()) return fail(reader.number, "the machine root itself");
             key = &out.add(path, nullptr);
@@ -324,8 +332,10 @@ std::string formatHiveFile(const Hive& hive) {
         out += key.path;
         out += "]\r\n";
         for (const RegistryValue& v : key.values) {
-            if (v.name.empty()) out += '@';
-            else writeQuoted(out, v.name);
+            if (v.name.empty())
+                out += '@';
+            else
+                writeQuoted(out, v.name);
             out += '=';
             if (plainString(v)) {
                 writeQuoted(out, std::string_view(reinterpret_cast<const char*>(v.bytes.data()),
@@ -359,10 +369,12 @@ HiveRegistry::HiveRegistry(std::string filePath) : path(std::move(filePath)) {
 void HiveRegistry::loadFile() {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return;   // first run
-        std::fprintf(stderr, "zorvik: cannot read settings file %s (%s); running without stored values and saving none\n",
+        if (errno == ENOENT) return;  // first run
+        std::fprintf(stderr,
+                     "zorvik: cannot read settings file %s (%s); running without stored values and "
+                     "saving none\n",
                      path.c_str(), std::strerror(errno));
-        canWrite = false;   // never replace a file that could not even be read
+        canWrite = false;  // never replace a file that could not even be read
         return;
     }
     std::string text;
@@ -372,7 +384,9 @@ void HiveRegistry::loadFile() {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            std::fprintf(stderr, "zorvik: cannot read settings file %s (%s); running without stored values and saving none\n",
+            std::fprintf(stderr,
+                         "zorvik: cannot read settings file %s (%s); running without stored values "
+                         "and saving none\n",
                          path.c_str(), std::strerror(errno));
             ::close(fd);
             canWrite = false;
@@ -395,11 +409,15 @@ void HiveRegistry::loadFile() {
         target = path + ".bad." + std::to_string(n);
     if (::rename(path.c_str(), target.c_str()) == 0) {
         badPath = target;
-        std::fprintf(stderr, "zorvik: settings file %s is damaged (%s); moved to %s, starting without stored values\n",
+        std::fprintf(stderr,
+                     "zorvik: settings file %s is damaged (%s); moved to %s, starting without "
+                     "stored values\n",
                      path.c_str(), why.c_str(), target.c_str());
     } else {
         canWrite = false;
-        std::fprintf(stderr, "zorvik: settings file %s is damaged (%s) and cannot be moved aside (%s); running without stored values and saving none\n",
+        std::fprintf(stderr,
+                     "zorvik: settings file %s is damaged (%s) and cannot be moved aside (%s); "
+                     "running without stored values and saving none\n",
                      path.c_str(), why.c_str(), std::strerror(errno));
     }
 }
@@ -439,7 +457,7 @@ bool HiveRegistry::save() {
     if (fd < 0) return false;
     bool ok = writeAll(fd, formatHiveFile(data)) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && beforeRename && !beforeRename(temp)) return false;   // as if the power went here
+    if (ok && beforeRename && !beforeRename(temp)) return false;  // as if the power went here
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
@@ -528,7 +546,9 @@ std::string defaultHivePath() {
 Registry* createFileRegistry() {
     std::string p = defaultHivePath();
     if (p.empty())
-        std::fprintf(stderr, "zorvik: no home or configuration folder; settings are kept for this run only\n");
+        std::fprintf(
+            stderr,
+            "zorvik: no home or configuration folder; settings are kept for this run only\n");
     return new HiveRegistry(p);
 }
 

@@ -26,15 +26,15 @@ constexpr uint32_t kMaxValueBytes = 1u << 20;
 constexpr size_t kMaxHiveFileBytes = 16u << 20;
 
 struct RegistryValue {
-    std::string name;            // as first written; compared without regard to case
+    std::string name;  // as first written; compared without regard to case
     RegistryType type = RegistryType::None;
     std::vector<uint8_t> bytes;
     bool operator==(const RegistryValue&) const = default;
 };
 
 struct RegistryKeyData {
-    std::string path;            // below the machine root, components joined by '\'
-    std::vector<RegistryValue> values;   // in the order first written
+    std::string path;                   // below the machine root, components joined by '\'
+    std::vector<RegistryValue> values;  // in the order first written
     bool operator==(const RegistryKeyData&) const = default;
 
     RegistryValue* find(std::string_view name);
@@ -64,10 +64,10 @@ class HiveRegistry : public Registry {
 public:
     explicit HiveRegistry(std::string filePath = {});
     RegistryKey createKey(const std::string& path, bool* created) override;
-    bool queryValue(RegistryKey key, const std::string& name, RegistryType* type,
-                    uint8_t* buffer, uint32_t* size) override;
-    bool setValue(RegistryKey key, const std::string& name, RegistryType type,
-                  const uint8_t* bytes, uint32_t size) override;
+    bool queryValue(RegistryKey key, const std::string& name, RegistryType* type, uint8_t* buffer,
+                    uint32_t* size) override;
+    bool setValue(RegistryKey key, const std::string& name, RegistryType type, const uint8_t* bytes,
+                  uint32_t size) override;
     void closeKey(RegistryKey key) override;
 
     const Hive& hive() const { return data; }
@@ -87,7 +87,7 @@ private:
     std::string badPath;
     bool canWrite = true;
     Hive data;
-    std::map<RegistryKey, std::string> open;   // handle → folded key path
+    std::map<RegistryKey, std::string> open;  // handle → folded key path
     RegistryKey nextHandle = 1;
 };
 

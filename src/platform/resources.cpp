@@ -41,7 +41,7 @@ Resource probeResource(std::string_view type, ResourceName name) {
     for (uint32_t i = 0; i < kResourceCount; ++i) {
         const ResourceEntry& e = kResourceTable[i];
         if (!sameType(e.type, type) || !sameName(e, name)) continue;
-        if (e.size == 0 || e.data == nullptr) break;   // listed but not built: missing
+        if (e.size == 0 || e.data == nullptr) break;  // listed but not built: missing
         return Resource{true, std::span<const uint8_t>(e.data, e.size)};
     }
     return Resource{};

@@ -8,7 +8,7 @@ namespace platform {
 // A resource is found by type ("RCDATA", "WAVE", "ICON", "MENU", "DIALOG", "TEXT") and by
 // number or by name. The bytes are built into the program and live as long as it does.
 struct ResourceName {
-    uint32_t number = 0;          // used when text is empty
+    uint32_t number = 0;  // used when text is empty
     std::string_view text;
     constexpr ResourceName(uint32_t n) : number(n) {}
     constexpr ResourceName(std::string_view t) : text(t) {}
@@ -30,8 +30,8 @@ Resource probeResource(std::string_view type, ResourceName name);
 // The generated table the embedder writes (one entry per line of resources/resources.txt).
 struct ResourceEntry {
     const char* type;
-    uint32_t number;      // 0 when named
-    const char* name;     // nullptr when numbered
+    uint32_t number;   // 0 when named
+    const char* name;  // nullptr when numbered
     const uint8_t* data;
     uint32_t size;
 };

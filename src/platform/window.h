@@ -12,21 +12,21 @@ namespace platform {
 struct Menu;
 struct MenuItem {
     std::string text;
-    uint16_t id = 0;                 // command identifier; 0 for a popup
+    uint16_t id = 0;  // command identifier; 0 for a popup
     bool checked = false;
     bool grayed = false;
-    std::unique_ptr<Menu> submenu;   // non-null for a popup
+    std::unique_ptr<Menu> submenu;  // non-null for a popup
 };
 struct Menu {
     std::vector<MenuItem> items;
-    MenuItem* findById(uint16_t id);   // searches submenus too; null when absent
+    MenuItem* findById(uint16_t id);  // searches submenus too; null when absent
 };
 
 // Parses a menu template ("POPUP "text" ... END", "MENUITEM "text" id [CHECKED] [GRAYED]",
 // "#" comments). False on a malformed template; `out` then holds what parsed before it.
 bool parseMenuTemplate(std::string_view source, Menu& out);
 
-using ButtonHandle = uint32_t;   // 0 is no button
+using ButtonHandle = uint32_t;  // 0 is no button
 
 struct WindowEvent {
     enum class Type {
@@ -46,10 +46,10 @@ struct WindowEvent {
 
 struct WindowOptions {
     std::string title;
-    int clientWidth = 0;      // logical pixels of the area under the menu bar
+    int clientWidth = 0;  // logical pixels of the area under the menu bar
     int clientHeight = 0;
-    const Menu* menuTemplate = nullptr;     // copied into the window's own menu
-    std::vector<uint32_t> iconPixels;       // 0xAARRGGBB, iconSize × iconSize; may be empty
+    const Menu* menuTemplate = nullptr;  // copied into the window's own menu
+    std::vector<uint32_t> iconPixels;    // 0xAARRGGBB, iconSize × iconSize; may be empty
     int iconSize = 0;
 };
 
@@ -69,7 +69,7 @@ public:
     virtual bool setFullScreen(bool on) = 0;
     virtual bool fullScreen() const = 0;
     virtual void clientSize(int& width, int& height) const = 0;
-    virtual Menu* menu() = 0;   // null when the window has no menu
+    virtual Menu* menu() = 0;  // null when the window has no menu
     virtual ButtonHandle createButton(const std::string& caption, int x, int y, int width,
                                       int height, bool multiline) = 0;
     virtual void setButtonText(ButtonHandle button, const std::string& caption) = 0;

@@ -126,45 +126,36 @@ void actOnCommand(uint16_t id) {
     BarGame* barGame = barGameOf(game);
     if (!barGame) return;
     switch (id) {
-    case command::kNewGame:
-        barGame->newGame();
-        break;
-    case command::kStart:
-        if (barGame->awaitingStart) {
-            barGame->rebase();   // the time spent on the title is not caught up
-            barGame->startRequested = true;
-        }
-        break;
-    case command::kQuit:
-        if (mainWindow) mainWindow->quit();
-        break;
-    case command::kGameRules:
-        requestInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]");
-        break;
-    case command::kCompetitionInfo:
-        requestInfo("[txt_info_compoinfo_head]", "[txt_info_compoinfo_body]");
-        break;
-    case command::kMakerInfo:
-        requestInfo("[txt_info_tolvo_head]", "[txt_info_tolvo_body]");
-        break;
-    case command::kRegister:
-        if (barGame->idle) registrationRequested = true;
-        break;
-    case command::kSendGame:
-        openSendGameDialog();
-        barGame->rebase();
-        break;
-    case command::kMakerSite:
-        openWebPage("/redirect.asp?gameid=36&button=tolvo");
-        break;
-    case command::kClientSite:
-        openWebPage("/redirect.asp?gameid=36&button=client");
-        break;
-    case command::kSoundEffects:
-        toggleSoundEffects();
-        break;
-    default:
-        break;   // 0 is the blank filler button
+        case command::kNewGame: barGame->newGame(); break;
+        case command::kStart:
+            if (barGame->awaitingStart) {
+                barGame->rebase();  // the time spent on the title is not caught up
+                barGame->startRequested = true;
+            }
+            break;
+        case command::kQuit:
+            if (mainWindow) mainWindow->quit();
+            break;
+        case command::kGameRules:
+            requestInfo("[txt_info_gamerules_head]", "[txt_info_gamerules_body]");
+            break;
+        case command::kCompetitionInfo:
+            requestInfo("[txt_info_compoinfo_head]", "[txt_info_compoinfo_body]");
+            break;
+        case command::kMakerInfo:
+            requestInfo("[txt_info_tolvo_head]", "[txt_info_tolvo_body]");
+            break;
+        case command::kRegister:
+            if (barGame->idle) registrationRequested = true;
+            break;
+        case command::kSendGame:
+            openSendGameDialog();
+            barGame->rebase();
+            break;
+        case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
+        case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
+        case command::kSoundEffects: toggleSoundEffects(); break;
+        default: break;  // 0 is the blank filler button
     }
 }
 
@@ -186,7 +177,7 @@ void shellPerPassSteps() {
         }
     }
     if (registrationOffered) {
-        barGame->run();   // the picture behind the question is current
+        barGame->run();  // the picture behind the question is current
         runRegistrationQuestion();
         registrationOffered = false;
         barGame->rebase();

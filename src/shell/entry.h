@@ -7,6 +7,6 @@ int zorvikMain();
 
 // The same three phases one at a time, for drivers that run the passes themselves (the
 // headless session moves its virtual clock between passes).
-void startProgram();   // everything up to the game object, in order
-void runPass();        // one pass of the main loop
-void endProgram();     // the stored play time, then the window and the game go
+void startProgram();  // everything up to the game object, in order
+void runPass();       // one pass of the main loop
+void endProgram();    // the stored play time, then the window and the game go

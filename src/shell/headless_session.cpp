@@ -31,7 +31,7 @@ HeadlessSession::HeadlessSession(
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
     if (beforeStartup) beforeStartup(services);
-    playTimeThisRun = 0;   // a new run of the program
+    playTimeThisRun = 0;  // a new run of the program
 
     startProgram();
 }
@@ -102,8 +102,10 @@ std::string HeadlessSession::stateLine() const {
             continue;
         }
         s << slot.timer;
-        if (slot.skull->visible) s << '!';
-        else if (slot.notesIcon->visible) s << '?';
+        if (slot.skull->visible)
+            s << '!';
+        else if (slot.notesIcon->visible)
+            s << '?';
     }
     s << " neon=" << (g.neonOverlay->visible ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
       << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
@@ -118,7 +120,7 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
         rgba[i * 4 + 0] = uint8_t(p >> 16);
         rgba[i * 4 + 1] = uint8_t(p >> 8);
         rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = 255;   // the picture on screen is opaque
+        rgba[i * 4 + 3] = 255;  // the picture on screen is opaque
     }
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
@@ -131,10 +133,10 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
         using Kind = KeyScript::Answer::Kind;
         using platform::headless::DialogAnswer;
         switch (a.kind) {
-        case Kind::Press: backend.dialogs->answer(DialogAnswer::press(a.id)); break;
-        case Kind::Enter: backend.dialogs->answer(DialogAnswer::enter()); break;
-        case Kind::Escape: backend.dialogs->answer(DialogAnswer::escape()); break;
-        case Kind::Close: backend.dialogs->answer(DialogAnswer::close()); break;
+            case Kind::Press: backend.dialogs->answer(DialogAnswer::press(a.id)); break;
+            case Kind::Enter: backend.dialogs->answer(DialogAnswer::enter()); break;
+            case Kind::Escape: backend.dialogs->answer(DialogAnswer::escape()); break;
+            case Kind::Close: backend.dialogs->answer(DialogAnswer::close()); break;
         }
     }
 
@@ -146,9 +148,12 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
         for (const KeyScript::Event& e : script.events) {
             if (e.tick != tick) continue;
             using Kind = KeyScript::Event::Kind;
-            if (e.kind == Kind::Menu) backend.window->chooseMenu(uint16_t(e.value));
-            else if (e.kind == Kind::Button) backend.window->clickButton(e.value);
-            else backend.window->push(platform::WindowEvent::Type::Close);
+            if (e.kind == Kind::Menu)
+                backend.window->chooseMenu(uint16_t(e.value));
+            else if (e.kind == Kind::Button)
+                backend.window->clickButton(e.value);
+            else
+                backend.window->push(platform::WindowEvent::Type::Close);
         }
         session.pass();
         out << session.stateLine() << '\n';

@@ -18,9 +18,8 @@ public:
     // Installs fresh headless services, starts the virtual clock at `seed` (which is
     // also the game's random seed) and runs the start-up steps. `beforeStartup` may
     // prepare the services first (stored registry values, dialog answers).
-    explicit HeadlessSession(uint32_t seed,
-                             const std::function<void(platform::headless::Backend&)>&
-                                 beforeStartup = {});
+    explicit HeadlessSession(
+        uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup = {});
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;

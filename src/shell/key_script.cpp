@@ -45,12 +45,18 @@ bool answerFrom(const std::vector<std::string_view>& w, size_t at, KeyScript::An
     using Kind = KeyScript::Answer::Kind;
     if (at >= w.size()) return false;
     const std::string_view what = w[at];
-    if (what == "yes") a = {Kind::Press, 6};
-    else if (what == "no") a = {Kind::Press, 7};
-    else if (what == "ok") a = {Kind::Press, 1};
-    else if (what == "enter") a = {Kind::Enter, 0};
-    else if (what == "escape") a = {Kind::Escape, 0};
-    else if (what == "close") a = {Kind::Close, 0};
+    if (what == "yes")
+        a = {Kind::Press, 6};
+    else if (what == "no")
+        a = {Kind::Press, 7};
+    else if (what == "ok")
+        a = {Kind::Press, 1};
+    else if (what == "enter")
+        a = {Kind::Enter, 0};
+    else if (what == "escape")
+        a = {Kind::Escape, 0};
+    else if (what == "close")
+        a = {Kind::Close, 0};
     else if (what == "press") {
         uint32_t id = 0;
         if (at + 1 >= w.size() || !number(w[at + 1], id) || id > 0xFFFF) return false;

@@ -26,13 +26,13 @@
 struct KeyScript {
     struct Hold {
         int key = 0;
-        uint32_t first = 0, last = 0;   // inclusive
+        uint32_t first = 0, last = 0;  // inclusive
     };
     struct Event {
         enum class Kind { Menu, Button, Close };
         Kind kind = Kind::Menu;
         uint32_t tick = 0;
-        uint32_t value = 0;   // the command, or the button's position from 1
+        uint32_t value = 0;  // the command, or the button's position from 1
     };
     struct Answer {
         enum class Kind { Press, Enter, Escape, Close };

@@ -22,7 +22,7 @@ bool SettingsStore::open(const char* path) {
     if (key) platform::registry().closeKey(key);
     bool created = false;
     key = platform::registry().createKey(path, &created);
-    disposition = created ? 1 : 2;   // a new key, or one that was there
+    disposition = created ? 1 : 2;  // a new key, or one that was there
     return key != 0;
 }
 
@@ -39,8 +39,8 @@ uint32_t SettingsStore::readDword(const char* name) {
 const char* SettingsStore::readString(const char* name) {
     if (!key || !name) return nullptr;
     uint32_t size = sizeof textBuffer;
-    if (!platform::registry().queryValue(key, name, nullptr,
-                                         reinterpret_cast<uint8_t*>(textBuffer), &size))
+    if (!platform::registry().queryValue(key, name, nullptr, reinterpret_cast<uint8_t*>(textBuffer),
+                                         &size))
         return nullptr;
     // A value that fills the whole buffer leaves no room for the terminating zero unless it
     // brought its own; then it is too long to read, like any longer value.

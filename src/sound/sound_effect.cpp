@@ -42,7 +42,9 @@ bool SoundEffect::loadWave(uint32_t resource, std::span<const uint8_t> wave) {
         if (buffers[1]) buffers[2] = audio->duplicateBuffer(buffers[0]);
         if (!buffers[2]) {
             // A clip that cannot be made leaves this one effect silent; the game plays on.
-            std::fprintf(stderr, "zorvik: sound %u cannot be loaded (damaged clip or no mixer channel left); it stays silent\n",
+            std::fprintf(stderr,
+                         "zorvik: sound %u cannot be loaded (damaged clip or no mixer channel "
+                         "left); it stays silent\n",
                          resource);
             dropClip();
             return false;

@@ -40,7 +40,7 @@ public:
     bool useDirectSound = false;
     bool loaded = false;
     bool fromResource = false;
-    uint32_t buffers[3] = {0, 0, 0};   // platform audio buffer handles; 0 = none
+    uint32_t buffers[3] = {0, 0, 0};  // platform audio buffer handles; 0 = none
 
 private:
     void dropClip();

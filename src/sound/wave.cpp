@@ -48,7 +48,8 @@ bool parseWave(std::span<const uint8_t> bytes, WaveClip& out) {
                 out.format.bitsPerSample = word16(f + 14);
             } else if (out.format.channels) {
                 // The short form leaves the sample size to the block size.
-                out.format.bitsPerSample = uint16_t(out.format.blockAlign / out.format.channels * 8);
+                out.format.bitsPerSample =
+                    uint16_t(out.format.blockAlign / out.format.channels * 8);
             }
             haveFormat = true;
         } else if (tagIs(chunk, "data") && !haveData) {

@@ -7,8 +7,8 @@
 
 struct WaveClip {
     platform::PcmFormat format;
-    std::span<const uint8_t> formatBytes;   // the "fmt " chunk's data, in place
-    std::span<const uint8_t> samples;       // the "data" chunk's data, in place
+    std::span<const uint8_t> formatBytes;  // the "fmt " chunk's data, in place
+    std::span<const uint8_t> samples;      // the "data" chunk's data, in place
 };
 
 // Finds the format and the samples of a RIFF WAVE file, in whatever order they come. False

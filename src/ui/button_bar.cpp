@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr size_t kMaxCaption = sizeof(BarButton::captionText) - 1;   // 49
+constexpr size_t kMaxCaption = sizeof(BarButton::captionText) - 1;  // 49
 }
 
 BarButton::BarButton(const char* text, uint32_t commandId) : command(commandId) {

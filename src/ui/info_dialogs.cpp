@@ -28,57 +28,52 @@ void repaintGame() {
 }  // namespace
 
 void runInfoDialog() {
-    platform::runDialog(kInfoTemplate, [](platform::DialogHost& d, platform::DialogMessage m,
-                                          uint16_t id) {
-        switch (m) {
-        case platform::DialogMessage::Init:
-            if (infoCaption) d.setCaption(infoCaption);
-            if (infoBody) d.setItemText(kInfoBody, infoBody);
-            d.setItemText(platform::kIdOk, textTable.lookup("[ok]"));
-            d.setReadOnlyColours(kInfoBodyColours);
-            break;
-        case platform::DialogMessage::Command:
-            // Only OK closes it; Escape arrives as Cancel, which this dialog does not have.
-            if (id == platform::kIdOk) {
-                infoCaption = nullptr;
-                infoBody = nullptr;
-                d.end(0);
-            }
-            break;
-        case platform::DialogMessage::Move:
-            repaintGame();
-            break;
-        case platform::DialogMessage::Paint:
-            break;
-        }
-    });
+    platform::runDialog(kInfoTemplate,
+                        [](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                            switch (m) {
+                                case platform::DialogMessage::Init:
+                                    if (infoCaption) d.setCaption(infoCaption);
+                                    if (infoBody) d.setItemText(kInfoBody, infoBody);
+                                    d.setItemText(platform::kIdOk, textTable.lookup("[ok]"));
+                                    d.setReadOnlyColours(kInfoBodyColours);
+                                    break;
+                                case platform::DialogMessage::Command:
+                                    // Only OK closes it; Escape arrives as Cancel, which this dialog does not have.
+                                    if (id == platform::kIdOk) {
+                                        infoCaption = nullptr;
+                                        infoBody = nullptr;
+                                        d.end(0);
+                                    }
+                                    break;
+                                case platform::DialogMessage::Move: repaintGame(); break;
+                                case platform::DialogMessage::Paint: break;
+                            }
+                        });
 }
 
 void runRegistrationQuestion() {
-    platform::runDialog(kQuestionTemplate, [](platform::DialogHost& d,
-                                              platform::DialogMessage m, uint16_t id) {
-        switch (m) {
-        case platform::DialogMessage::Init:
-            d.setItemText(platform::kIdYes, textTable.lookup("[yes]"));
-            d.setItemText(platform::kIdNo, textTable.lookup("[no]"));
-            if (registrationOffered) {
-                d.setCaption(textTable.lookup("[regquery_head]"));
-                d.setItemText(kQuestionBody, textTable.lookup("[regquery_body]"));
-                d.setFocus(platform::kIdYes);
+    platform::runDialog(
+        kQuestionTemplate, [](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            switch (m) {
+                case platform::DialogMessage::Init:
+                    d.setItemText(platform::kIdYes, textTable.lookup("[yes]"));
+                    d.setItemText(platform::kIdNo, textTable.lookup("[no]"));
+                    if (registrationOffered) {
+                        d.setCaption(textTable.lookup("[regquery_head]"));
+                        d.setItemText(kQuestionBody, textTable.lookup("[regquery_body]"));
+                        d.setFocus(platform::kIdYes);
+                    }
+                    break;
+                case platform::DialogMessage::Command:
+                    if (id == platform::kIdYes) {
+                        if (registrationOffered) registrationRequested = true;
+                        d.end(0);
+                    } else if (id == platform::kIdNo) {
+                        d.end(0);
+                    }
+                    break;
+                case platform::DialogMessage::Move:
+                case platform::DialogMessage::Paint: repaintGame(); break;
             }
-            break;
-        case platform::DialogMessage::Command:
-            if (id == platform::kIdYes) {
-                if (registrationOffered) registrationRequested = true;
-                d.end(0);
-            } else if (id == platform::kIdNo) {
-                d.end(0);
-            }
-            break;
-        case platform::DialogMessage::Move:
-        case platform::DialogMessage::Paint:
-            repaintGame();
-            break;
-        }
-    });
+        });
 }

@@ -6,7 +6,7 @@
 namespace platform {
 class Window;
 struct Menu;
-}
+}  // namespace platform
 class ButtonBar;
 
 // The program-wide key/text table; localises the menu and the buttons.

@@ -58,7 +58,8 @@ TEST_F(BuiltAssets, ArchiveHoldsStoredEntriesOnlyUnderLowerCaseNames) {
     }
     EXPECT_EQ(names.size(), 19u);
     EXPECT_TRUE(names.count(assetc::kGamePalette));
-    for (const std::string& batch : assetc::paletteBatches()) EXPECT_TRUE(names.count(batch)) << batch;
+    for (const std::string& batch : assetc::paletteBatches())
+        EXPECT_TRUE(names.count(batch)) << batch;
     DataFile f;
     EXPECT_FALSE(f.load("Intro.ani"));
 }
@@ -68,7 +69,7 @@ TEST_F(BuiltAssets, PalettesLoadWithOpaqueEntries) {
     all.push_back(assetc::kGamePalette);
     for (const std::string& name : all) {
         Palette p;
-        p.fillRamp(0, 256, 1, 2, 3, 1, 2, 3);   // anything a load must overwrite
+        p.fillRamp(0, 256, 1, 2, 3, 1, 2, 3);  // anything a load must overwrite
         p.load(name.c_str());
         std::set<uint32_t> distinct(std::begin(p.entries), std::end(p.entries));
         EXPECT_GT(distinct.size(), 4u) << name;
@@ -107,14 +108,17 @@ TEST_F(BuiltAssets, EverySetMatchesItsFrameTableThroughItsOwnPalette) {
             for (size_t i = 0; i < frame->pixels.size(); ++i) {
                 const uint8_t k = colour[f].pixels[i];
                 const uint32_t px = frame->pixels[i];
-                if (k != assetc::kTransparentIndex && (px & 0xFFFFFF) != (palette.entries[k] & 0xFFFFFF))
+                if (k != assetc::kTransparentIndex &&
+                    (px & 0xFFFFFF) != (palette.entries[k] & 0xFFFFFF))
                     ++mismatches;
                 if (f < alpha.size()) {
                     // Clear exactly where the index is 253, and the alpha is the companion's.
-                    if ((k == assetc::kTransparentIndex) != (alpha[f].pixels[i] == 0)) ++transparentButVisible;
+                    if ((k == assetc::kTransparentIndex) != (alpha[f].pixels[i] == 0))
+                        ++transparentButVisible;
                     if ((px >> 24) != alpha[f].pixels[i]) ++mismatches;
                 } else {
-                    if (k == assetc::kTransparentIndex || (px >> 24) != 0xFF) ++transparentButVisible;
+                    if (k == assetc::kTransparentIndex || (px >> 24) != 0xFF)
+                        ++transparentButVisible;
                 }
             }
             EXPECT_EQ(mismatches, 0u);
@@ -153,9 +157,9 @@ struct ClipRole {
     bool buzz;
 };
 const ClipRole kRoles[] = {
-    {422, 1, 3, false},   {423, 1, 3, false},  {424, 1, 3, false}, {427, 1, 3, false},
-    {426, 1, 3, false},   {416, 0.15, 0.5, true}, {415, 0.15, 0.5, true}, {417, 0.15, 0.5, true},
-    {421, 4, 20, false},  {418, 0.2, 0.5, false}, {428, 0.5, 1, false}, {414, 0.5, 0.8, false},
+    {422, 1, 3, false},  {423, 1, 3, false},     {424, 1, 3, false},     {427, 1, 3, false},
+    {426, 1, 3, false},  {416, 0.15, 0.5, true}, {415, 0.15, 0.5, true}, {417, 0.15, 0.5, true},
+    {421, 4, 20, false}, {418, 0.2, 0.5, false}, {428, 0.5, 1, false},   {414, 0.5, 0.8, false},
 };
 
 // Share of the energy above 5 kHz, from 512-sample Hann-windowed DFTs.
@@ -182,7 +186,8 @@ TEST(BuiltClips, PassTheWaveParseAndFitTheirRoles) {
     double loopSeconds = 0, longestOther = 0;
     for (const ClipRole& role : kRoles) {
         SCOPED_TRACE("clip " + std::to_string(role.number));
-        const std::vector<uint8_t> bytes = bytesOf(kDir + "/wave/" + std::to_string(role.number) + ".wav");
+        const std::vector<uint8_t> bytes =
+            bytesOf(kDir + "/wave/" + std::to_string(role.number) + ".wav");
         WaveClip clip;
         ASSERT_TRUE(parseWave(bytes, clip));
         EXPECT_EQ(clip.format.formatTag, 1);
@@ -197,11 +202,13 @@ TEST(BuiltClips, PassTheWaveParseAndFitTheirRoles) {
         const double seconds = double(s.size()) / 11025.0;
         EXPECT_GE(seconds, role.minSeconds);
         EXPECT_LE(seconds, role.maxSeconds);
-        if (role.number == 421) loopSeconds = seconds;
-        else longestOther = std::max(longestOther, seconds);
+        if (role.number == 421)
+            loopSeconds = seconds;
+        else
+            longestOther = std::max(longestOther, seconds);
 
         double peak = 0, mean = 0, loudest = 0, window = 0;
-        const size_t w = std::min<size_t>(s.size(), 3307);   // 0.3 s
+        const size_t w = std::min<size_t>(s.size(), 3307);  // 0.3 s
         for (size_t i = 0; i < s.size(); ++i) {
             peak = std::max(peak, std::fabs(s[i]));
             mean += s[i];

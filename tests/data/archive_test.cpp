@@ -2,8 +2,8 @@
 // unusual archive gives.
 #include <gtest/gtest.h>
 
-#include "support/file_builders.h"
 #include "data/data_file.h"
+#include "support/file_builders.h"
 
 using namespace testfiles;
 
@@ -57,7 +57,8 @@ TEST_F(Archive, FindsStoredEntriesByExactName) {
     ASSERT_TRUE(f.load("intro.ani"));
     EXPECT_FALSE(f.resourceBacked);
     EXPECT_EQ(f.cursor, 0u);
-    EXPECT_TRUE(f.data < resourceArchive.data || f.data >= resourceArchive.data + resourceArchive.size);
+    EXPECT_TRUE(f.data < resourceArchive.data ||
+                f.data >= resourceArchive.data + resourceArchive.size);
 }
 
 TEST_F(Archive, MountedArchiveIsTheOnlySource) {
@@ -74,7 +75,8 @@ TEST_F(Archive, MountedArchiveIsTheOnlySource) {
 
 TEST_F(Archive, RemountReplacesTheOldArchive) {
     ASSERT_TRUE(mount(buildZip({{"a.pal", text("first")}})));
-    ASSERT_TRUE(mountArchive(dir.file("second.zip", buildZip({{"b.pal", text("second")}})).c_str()));
+    ASSERT_TRUE(
+        mountArchive(dir.file("second.zip", buildZip({{"b.pal", text("second")}})).c_str()));
     EXPECT_EQ(lookUp("a.pal"), "<fail>");
     EXPECT_EQ(lookUp("b.pal"), "second");
     EXPECT_FALSE(mountArchive(dir.path("none.zip").c_str()));
@@ -82,8 +84,8 @@ TEST_F(Archive, RemountReplacesTheOldArchive) {
 }
 
 TEST_F(Archive, EntryThatIsNotStoredEndsTheScan) {
-    ASSERT_TRUE(mount(buildZip({{"intro.ani", text("deflated"), 8, 5},
-                                {"gamepal.pal", text("palette")}})));
+    ASSERT_TRUE(
+        mount(buildZip({{"intro.ani", text("deflated"), 8, 5}, {"gamepal.pal", text("palette")}})));
     EXPECT_EQ(lookUp("intro.ani"), "<fail>");
     EXPECT_EQ(lookUp("gamepal.pal"), "<fail>");
 

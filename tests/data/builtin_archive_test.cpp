@@ -22,9 +22,9 @@ TEST(BuiltInArchive, ResourceIsReadInPlaceAndServesEntries) {
 
     ASSERT_TRUE(mountArchive(413u));
     EXPECT_TRUE(resourceArchive.resourceBacked);
-    for (const char* name : {"gamepal.pal", "intro_vrim01.pal", "background.ani", "background_a.ani",
-                             "numbers.ani", "intro.ani", "bartender.ani", "barsnubbar.ani", "dansare.ani",
-                             "misc.ani", "misc_a.ani"}) {
+    for (const char* name : {"gamepal.pal", "intro_vrim01.pal", "background.ani",
+                             "background_a.ani", "numbers.ani", "intro.ani", "bartender.ani",
+                             "barsnubbar.ani", "dansare.ani", "misc.ani", "misc_a.ani"}) {
         DataFile f;
         EXPECT_TRUE(f.load(name)) << name;
         EXPECT_FALSE(f.resourceBacked);

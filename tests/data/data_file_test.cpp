@@ -11,7 +11,6 @@ using namespace testfiles;
 
 namespace {
 
-
 TEST(DataFileReaders, ConstructedEmpty) {
     DataFile f;
     EXPECT_EQ(f.data, nullptr);

@@ -14,7 +14,8 @@ namespace {
 
 // A node that logs what the scene does with it into a shared journal.
 struct Probe : SceneNode {
-    Probe(std::string n, float depth, std::string* j, int k = 0, int g = 0) : name(std::move(n)), journal(j) {
+    Probe(std::string n, float depth, std::string* j, int k = 0, int g = 0)
+        : name(std::move(n)), journal(j) {
         setPosition(0, 0, depth);
         kind = k;
         group = g;
@@ -125,7 +126,8 @@ TEST(NodeLists, DropExpiredUpdateAndDraw) {
     std::string journal;
     NodeList list;
     Probe* nodes[4];
-    for (int i = 0; i < 4; ++i) list.append(nodes[i] = new Probe(std::string(1, char('a' + i)), 0, &journal));
+    for (int i = 0; i < 4; ++i)
+        list.append(nodes[i] = new Probe(std::string(1, char('a' + i)), 0, &journal));
     nodes[1]->expired = true;
     nodes[3]->expired = true;
     list.drawAll();

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Grid, Moves, ::testing::ValuesIn(kMoves));
 TEST(BartenderPosition, NoSequenceOfPressesReachesTheHiddenCell) {
     InputState input;
     BartenderPosition position(&input);
-    const int32_t presses[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    const int32_t presses[][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                  {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     // Every cell reachable from the bar, under every pose.
     bool seen[2][3] = {};
     seen[0][0] = true;
@@ -97,7 +98,7 @@ TEST_F(GameTest, RefillWithFullTrayDoesNothing) {
     game->bartenderStep();
     EXPECT_EQ(game->drinks, 10);
     EXPECT_EQ(game->actionCountdown, 0);
-    EXPECT_EQ(game->bartenderSprite->firstFrame, 4);   // the idle pose with the crate
+    EXPECT_EQ(game->bartenderSprite->firstFrame, 4);  // the idle pose with the crate
 }
 
 TEST_F(GameTest, RefillFillsAtOnceThenKeepsHimBentForTwentyTicks) {
@@ -165,7 +166,8 @@ TEST_F(GameTest, CrateAndBoothLoopFollowTheCellTheTickStartsFrom) {
     auto boothPlays = [&] {
         int n = 0;
         for (const auto& e : audio->events)
-            if (e.kind == platform::headless::AudioEvent::Kind::SimplePlay && e.resource == 421) ++n;
+            if (e.kind == platform::headless::AudioEvent::Kind::SimplePlay && e.resource == 421)
+                ++n;
         return n;
     };
     // Up and Right at table 0 reach the booth in one tick; the loop starts in the next.

@@ -51,9 +51,9 @@ TEST_F(GameTest, DancerTimelineAtLevelsOneToTen) {
 }
 
 TEST_F(GameTest, ThresholdFallsFromLevelEleven) {
-    const std::pair<int32_t, int32_t> kCases[] = {{1, 300},  {10, 300}, {11, 300}, {12, 150},
-                                                  {13, 100}, {14, 75},  {15, 60},  {16, 50},
-                                                  {20, 30}};
+    const std::pair<int32_t, int32_t> kCases[] = {{1, 300},  {10, 300}, {11, 300},
+                                                  {12, 150}, {13, 100}, {14, 75},
+                                                  {15, 60},  {16, 50},  {20, 30}};
     for (auto [level, threshold] : kCases) {
         setLevel(level);
         EXPECT_EQ(game->danceThreshold(), threshold) << "level " << level;
@@ -76,7 +76,7 @@ TEST_F(GameTest, TwoDancersGivingUpInOneTickCostTwoWarningsAndHideTheOthers) {
     game->newRound();
     game->dancers[0].timer = 380;
     game->dancers[1].timer = 380;
-    game->dancers[2].timer = 295;   // asking
+    game->dancers[2].timer = 295;  // asking
     game->dancers[3].timer = 10;
     game->dancers[2].notesIcon->visible = true;
     game->dancers[2].bubble->visible = true;

@@ -94,7 +94,7 @@ TEST_F(GameTest, RoundRunningOutRaisesTheLevelOnce) {
     EXPECT_EQ(game->level(), 2);
     EXPECT_TRUE(game->roundOver);
     EXPECT_TRUE(game->roundClean);
-    game->playTick();   // leaves for the round end
+    game->playTick();  // leaves for the round end
     EXPECT_EQ(game->level(), 2);
     EXPECT_FALSE(game->roundOver);
     EXPECT_EQ(game->requestedScene, &game->roundEndScene);
@@ -124,7 +124,7 @@ struct RoundEndCase {
     const char* what;
     bool clean;
     bool spaceAfterHold;
-    bool replays;   // a new round is set up and the play scene requested
+    bool replays;  // a new round is set up and the play scene requested
 };
 
 class RoundEnd : public GameTest, public ::testing::WithParamInterface<RoundEndCase> {};
@@ -141,7 +141,7 @@ TEST_P(RoundEnd, BoxThenWaitOrReplay) {
     screenImage.fillPixels(0xFF102030);
     game->requestedScene = &game->roundEndScene;
 
-    game->update();   // the tick the scene enters: the box, and the hold
+    game->update();  // the tick the scene enters: the box, and the hold
     EXPECT_TRUE(game->roundEndScene.onHold) << c.what;
     EXPECT_EQ(game->roundEndScene.holdTicks, 50u) << c.what;
     EXPECT_FALSE(game->boxPending) << c.what;
@@ -159,7 +159,7 @@ TEST_P(RoundEnd, BoxThenWaitOrReplay) {
     if (c.replays) {
         EXPECT_FALSE(game->roundEndText->visible) << c.what;
     }
-    EXPECT_EQ(game->level(), 3) << c.what;   // the level was raised in the play tick
+    EXPECT_EQ(game->level(), 3) << c.what;  // the level was raised in the play tick
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +176,7 @@ TEST_F(GameTest, GameOverPaintsTheScoreBoxHoldsThenReturnsToTheTitleOnSpace) {
     game->gameOverScene.onHold = false;
     game->requestedScene = &game->gameOverScene;
     screenImage.fillPixels(0xFF102030);
-    pressSpace();   // a key in the entering tick does not skip the box
+    pressSpace();  // a key in the entering tick does not skip the box
     game->update();
     EXPECT_EQ(game->gameOverScene.holdTicks, 60u);
     EXPECT_EQ(screenImage.row(135)[216 + 33 + 28 - 1], 0xFFFFFFFFu);
@@ -184,7 +184,7 @@ TEST_F(GameTest, GameOverPaintsTheScoreBoxHoldsThenReturnsToTheTitleOnSpace) {
     game->gameOverScene.onHold = false;
     clearKeys();
     game->update();
-    EXPECT_EQ(game->requestedScene, &game->gameOverScene);   // no key: it waits
+    EXPECT_EQ(game->requestedScene, &game->gameOverScene);  // no key: it waits
     pressSpace();
     game->update();
     EXPECT_EQ(game->requestedScene, &game->titleScene);

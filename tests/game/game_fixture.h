@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         backend = &platform::headless::installServices();
         backend->clock->set(20260101);
-        screenImage.resize(400, 300);   // as the main window sizes it
+        screenImage.resize(400, 300);  // as the main window sizes it
         game = std::make_unique<BarGame>(&appState);
         game->newRound();
         clearKeys();

@@ -22,7 +22,7 @@ TEST_P(Tips, LastDrinkPaysByTheWait) {
     EXPECT_EQ(game->drinks, 9);
     EXPECT_EQ(game->tables[1].drinksServed, 3);
     EXPECT_EQ(game->tables[1].waitTicks, 0);
-    EXPECT_EQ(game->tables[1].guest->currentFrame(), 1);   // cheering
+    EXPECT_EQ(game->tables[1].guest->currentFrame(), 1);  // cheering
 }
 
 INSTANTIATE_TEST_SUITE_P(ByWait, Tips,
@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(ByWait, Tips,
                                            TipCase{70, 12}, TipCase{120, 7}));
 
 TEST_F(GameTest, ServingBeforeTheLastDrinkPaysNothingAndShowsGlassesAndBottles) {
-    seatGuest(0, 0, 5);   // wants three
+    seatGuest(0, 0, 5);  // wants three
     placeBartender(0, 1);
     for (int i = 0; i < 2; ++i) {
         pressSpace();
@@ -47,7 +47,7 @@ TEST_F(GameTest, ServingBeforeTheLastDrinkPaysNothingAndShowsGlassesAndBottles) 
     EXPECT_FALSE(table.glasses[2]->visible);
     EXPECT_FALSE(table.thirstMarkers[0]->visible);
     EXPECT_FALSE(table.thirstMarkers[1]->visible);
-    EXPECT_TRUE(table.thirstMarkers[2]->visible);   // one bottle still wanted
+    EXPECT_TRUE(table.thirstMarkers[2]->visible);  // one bottle still wanted
 }
 
 struct NoServeCase {
@@ -71,7 +71,7 @@ TEST_P(NoServe, SpaceChangesNothingAndShowsTheIdlePose) {
     game->bartenderStep();
     EXPECT_EQ(game->drinks, c.drinks) << c.what;
     EXPECT_EQ(game->tables[2].drinksServed, c.guest ? c.served : 0) << c.what;
-    EXPECT_EQ(game->bartenderSprite->firstFrame, 6) << c.what;   // idle at a table
+    EXPECT_EQ(game->bartenderSprite->firstFrame, 6) << c.what;  // idle at a table
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NoServe,
@@ -109,7 +109,7 @@ TEST_F(GameTest, UnservedGuestBlinksAtSeventyAndGivesUpAtHisHundredAndTwentyFirs
     for (int tick = 1; tick <= 121; ++tick) {
         game->updateTables();
         const bool blinking = game->tables[2].thirstMarkers[2]->blinking;
-        ASSERT_EQ(blinking, tick >= 70 && tick <= 120) << tick;   // giving up stops it
+        ASSERT_EQ(blinking, tick >= 70 && tick <= 120) << tick;  // giving up stops it
         if (tick <= 120) {
             ASSERT_NE(game->tables[2].guest, nullptr) << tick;
         }
@@ -122,7 +122,7 @@ TEST_F(GameTest, TwoGiveUpsInOneTickCostTwoWarnings) {
     seatGuest(0, 0, 120);
     seatGuest(2, 0, 120);
     game->tickStartColumn = 1;
-    game->tickStartRow = 1;   // at table 1: neither guest is held
+    game->tickStartRow = 1;  // at table 1: neither guest is held
     game->updateTables();
     EXPECT_EQ(game->warningsLeft(), 1);
     EXPECT_EQ(game->guestGiveUps, 2u);
@@ -141,7 +141,7 @@ TEST_F(GameTest, SatisfiedGuestLeavesInTheSixteenthTickFromHisLastDrink) {
     EXPECT_EQ(leftAt, 16);
     EXPECT_TRUE(guest->expired);
     EXPECT_FALSE(game->tables[1].thirstBubble->visible);
-    EXPECT_EQ(game->tables[1].waitTicks, 1);   // a new guest may sit down next tick
+    EXPECT_EQ(game->tables[1].waitTicks, 1);  // a new guest may sit down next tick
     EXPECT_EQ(game->warningsLeft(), 3);
     // His glass is cleared away in the next tick's display step.
     EXPECT_TRUE(game->tables[1].glasses[0]->visible);
@@ -201,7 +201,7 @@ TEST_F(GameTest, FromLevelElevenEveryFreeTableFillsWithinAFewTicks) {
 }
 
 TEST_F(GameTest, ArrivalWithEveryTableTakenDrawsTwentyThreeTimesAndChangesNothing) {
-    setLevel(11);   // the arrival test always passes
+    setLevel(11);  // the arrival test always passes
     Sprite* seated[3];
     for (int t = 0; t < 3; ++t) seated[t] = seatGuest(t, 1, 7);
     const uint64_t created = game->guestsCreated;
@@ -225,8 +225,8 @@ TEST_F(GameTest, EarliestServeIsTheTickAfterArrivalAndPaysNinety) {
     seatGuest(2, 0, 0);
     game->guestArrival();
     ASSERT_NE(game->tables[0].guest, nullptr);
-    game->tables[0].drinksServed = 2;   // wants one
-    game->updateTables();               // his first tick: wait 1
+    game->tables[0].drinksServed = 2;  // wants one
+    game->updateTables();              // his first tick: wait 1
     pressSpace();
     game->bartenderStep();
     EXPECT_EQ(game->score(), 90);

@@ -29,8 +29,9 @@ protected:
 
 TEST_F(AnimationSets, CompanionGivesAlphaToItsFramesOnly) {
     // Three colour frames, a two-frame companion: frame 2 stays opaque.
-    const std::string name = dir.file("background.ani",
-                                      aniFile({solidFrame(3, 2, 10), solidFrame(2, 2, 20), solidFrame(4, 3, 30)}));
+    const std::string name =
+        dir.file("background.ani",
+                 aniFile({solidFrame(3, 2, 10), solidFrame(2, 2, 20), solidFrame(4, 3, 30)}));
     dir.file("background_a.ani", aniFile({solidFrame(3, 2, 128), solidFrame(2, 2, 0)}));
 
     AnimationSet set;
@@ -46,10 +47,12 @@ TEST_F(AnimationSets, CompanionGivesAlphaToItsFramesOnly) {
 }
 
 TEST_F(AnimationSets, FromTheArchive) {
-    const std::string zip = dir.file(
-        "assets.zip", testfiles::buildZip({{"bartender.ani", aniFile({solidFrame(2, 1, 5), solidFrame(2, 1, 6)})},
-                                           {"bartender_a.ani", aniFile({solidFrame(2, 1, 9), solidFrame(2, 1, 200)})},
-                                           {"intro.ani", aniFile({solidFrame(4, 4, 1)})}}));
+    const std::string zip =
+        dir.file("assets.zip",
+                 testfiles::buildZip(
+                     {{"bartender.ani", aniFile({solidFrame(2, 1, 5), solidFrame(2, 1, 6)})},
+                      {"bartender_a.ani", aniFile({solidFrame(2, 1, 9), solidFrame(2, 1, 200)})},
+                      {"intro.ani", aniFile({solidFrame(4, 4, 1)})}}));
     ASSERT_TRUE(mountArchive(zip.c_str()));
     AnimationSet bartender, intro;
     ASSERT_TRUE(bartender.load("bartender.ani"));
@@ -90,7 +93,8 @@ TEST_F(AnimationSets, DamagedFramesAreAppendedUnchanged) {
 }
 
 TEST_F(AnimationSets, FailedLoadKeepsTheSet) {
-    const std::string name = dir.file("one.ani", aniFile({solidFrame(2, 2, 4), solidFrame(1, 1, 4)}));
+    const std::string name =
+        dir.file("one.ani", aniFile({solidFrame(2, 2, 4), solidFrame(1, 1, 4)}));
     AnimationSet set;
     ASSERT_TRUE(set.load(name.c_str()));
     EXPECT_FALSE(set.load(dir.path("missing.ani").c_str()));

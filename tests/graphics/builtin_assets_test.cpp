@@ -24,10 +24,14 @@ TEST(BuiltInAssets, FrameFilesDecodeAsDrawn) {
         {"background.ani", {{172, 115}, {202, 90}, {400, 300}}, 2},
         {"numbers.ani", std::vector<std::pair<int, int>>(10, {24, 27}), 10},
         {"intro.ani", {{400, 300}}, 0},
-        {"bartender.ani", {{21, 23}, {56, 41}, {56, 41}, {56, 41}, {60, 82}, {60, 82}, {45, 53}, {45, 53}}, 8},
+        {"bartender.ani",
+         {{21, 23}, {56, 41}, {56, 41}, {56, 41}, {60, 82}, {60, 82}, {45, 53}, {45, 53}},
+         8},
         {"barsnubbar.ani", std::vector<std::pair<int, int>>(8, {84, 120}), 8},
         {"dansare.ani", std::vector<std::pair<int, int>>(12, {102, 122}), 12},
-        {"misc.ani", {{7, 16}, {72, 19}, {41, 19}, {16, 17}, {44, 33}, {20, 18}, {25, 15}, {6, 21}, {70, 19}}, 9},
+        {"misc.ani",
+         {{7, 16}, {72, 19}, {41, 19}, {16, 17}, {44, 33}, {20, 18}, {25, 15}, {6, 21}, {70, 19}},
+         9},
     };
     ASSERT_TRUE(mountArchive(413u));
     Palette pal;

@@ -94,15 +94,14 @@ TEST_P(DigitLayout, Draws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DigitLayout,
-    ::testing::Values(DigitCase{7, 2, 0, 1, 10, "07", {10, 34}},
-                      DigitCase{123, 2, 0, 1, 10, "123", {10, 34, 58}},
-                      DigitCase{-5, 0, 0, 1, 10, "0", {10}},
-                      DigitCase{-5, 2, 0, 1, 10, "00", {10, 34}},
-                      DigitCase{42, 0, 1, 2, 100, "42", {50, 75}},      // right aligned
-                      DigitCase{905, 0, -10, 1, 0, "905", {0, 14, 28}},  // overlapping
-                      DigitCase{5, 0, 21, 0, 100, "5", {78}},            // centred: 45 / 2
-                      DigitCase{7, 12, 0, 7, 0, "000000007", {0, 24, 48, 72, 96, 120, 144, 168, 192}},
-                      DigitCase{2147483647, 0, -20, 1, 0, "2147483647", {0, 4, 8, 12, 16, 20, 24, 28, 32, 36}}));
+    ::testing::Values(
+        DigitCase{7, 2, 0, 1, 10, "07", {10, 34}}, DigitCase{123, 2, 0, 1, 10, "123", {10, 34, 58}},
+        DigitCase{-5, 0, 0, 1, 10, "0", {10}}, DigitCase{-5, 2, 0, 1, 10, "00", {10, 34}},
+        DigitCase{42, 0, 1, 2, 100, "42", {50, 75}},       // right aligned
+        DigitCase{905, 0, -10, 1, 0, "905", {0, 14, 28}},  // overlapping
+        DigitCase{5, 0, 21, 0, 100, "5", {78}},            // centred: 45 / 2
+        DigitCase{7, 12, 0, 7, 0, "000000007", {0, 24, 48, 72, 96, 120, 144, 168, 192}},
+        DigitCase{2147483647, 0, -20, 1, 0, "2147483647", {0, 4, 8, 12, 16, 20, 24, 28, 32, 36}}));
 
 TEST(RowLayout, CopiesLimitedAndAligned) {
     Image pip(5, 1);
@@ -112,10 +111,7 @@ TEST(RowLayout, CopiesLimitedAndAligned) {
         std::vector<int> starts;
     } cases[] = {
         {5, 1, 10, {10, 18, 26}},  // at most 3 copies, step 5 + 3
-        {2, 1, 10, {10, 18}},
-        {-1, 1, 10, {}},
-        {2, 2, 50, {34, 42}},
-        {3, 0, 50, {38, 46, 54}},
+        {2, 1, 10, {10, 18}},     {-1, 1, 10, {}}, {2, 2, 50, {34, 42}}, {3, 0, 50, {38, 46, 54}},
     };
     for (const Case& c : cases) {
         Image target(80, 1);

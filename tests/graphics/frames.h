@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "support/file_builders.h"
 #include "graphics/image.h"
+#include "support/file_builders.h"
 
 namespace testframes {
 

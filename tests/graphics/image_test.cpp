@@ -51,7 +51,8 @@ Bytes repeat(uint8_t v, size_t n) { return Bytes(n, v); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, RleTokens,
     ::testing::Values(
-        TokenCase{"escapeOneRunOfTransparent", 21, 1, {0x01, 0x01, 0xFD, 0x15}, repeat(253, 21), true, 4},
+        TokenCase{
+            "escapeOneRunOfTransparent", 21, 1, {0x01, 0x01, 0xFD, 0x15}, repeat(253, 21), true, 4},
         TokenCase{"literalsOnly", 3, 1, {0x09, 4, 5, 6}, {4, 5, 6}, true, 4},
         TokenCase{"escapeZeroEveryZeroStartsARun", 3, 1, {0x00, 0x00, 7, 3}, {7, 7, 7}, true, 4},
         TokenCase{"escapeZeroLiteralZeroImpossible", 2, 1, {0x00, 0x00, 0, 1, 5}, {0, 5}, true, 5},
@@ -68,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RleFrame, MagicMissingOrCutShortLeavesImageAndCursor) {
-    for (Bytes file : {Bytes{'k', 'q', 'v', '/', 'r', 'l', 'e', 'X', 0, 1, 0, 1, 9, 1},
-                       Bytes{'k', 'q', 'v', '/', 'r', 'l', 'e', 0, 0},
-                       Bytes{'k', 'q', 'v'}, Bytes{}}) {
+    for (Bytes file :
+         {Bytes{'k', 'q', 'v', '/', 'r', 'l', 'e', 'X', 0, 1, 0, 1, 9, 1},
+          Bytes{'k', 'q', 'v', '/', 'r', 'l', 'e', 0, 0}, Bytes{'k', 'q', 'v'}, Bytes{}}) {
         DataFile f;
         attach(f, file);
         Image img(3, 2);

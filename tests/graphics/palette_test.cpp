@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/file_builders.h"
 #include "data/data_file.h"
 #include "graphics/image.h"
+#include "support/file_builders.h"
 
 using namespace testfiles;
 
@@ -38,15 +38,15 @@ TEST(PaletteRamp, ConstructorValues) {
 TEST(PaletteRamp, CountsAndDirections) {
     struct Case {
         int32_t first, count;
-        int written;            // entries changed from the marker
+        int written;  // entries changed from the marker
         uint32_t firstValue, lastValue;
     } cases[] = {
         {10, 4, 4, rgb(0, 100, 200), rgb(75, 85, 200)},   // steps 25, −5, 0
         {10, -4, 4, rgb(0, 100, 200), rgb(75, 85, 200)},  // |count|
         {0, 1000, 256, rgb(0, 100, 200), 0},              // at most 256
         {5, 0, 0, 0, 0},
-        {250, 10, 6, rgb(0, 100, 200), 0},                // nothing past entry 255
-        {-3, 5, 2, 0, 0},                                 // nothing before entry 0
+        {250, 10, 6, rgb(0, 100, 200), 0},  // nothing past entry 255
+        {-3, 5, 2, 0, 0},                   // nothing before entry 0
     };
     for (const Case& c : cases) {
         Palette p;

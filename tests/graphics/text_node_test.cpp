@@ -63,9 +63,9 @@ TEST(TextGrid, GlyphTable) {
     TextNode t;
     struct Case {
         uint8_t ch, glyph;
-    } cases[] = {{'0', 0}, {'9', 9}, {':', 10}, {'#', 11}, {' ', 19}, {'a', 20}, {'z', 45},
-                 {0xE5, 46}, {0xE4, 47}, {0xF6, 48}, {'!', 49}, {'"', 51}, {'\\', 59},
-                 {']', 64}, {'A', 65}, {'Z', 90}, {0xD6, 93}, {'%', 11}, {0x01, 11}, {0xFF, 11}};
+    } cases[] = {{'0', 0},   {'9', 9},   {':', 10},  {'#', 11}, {' ', 19},  {'a', 20},  {'z', 45},
+                 {0xE5, 46}, {0xE4, 47}, {0xF6, 48}, {'!', 49}, {'"', 51},  {'\\', 59}, {']', 64},
+                 {'A', 65},  {'Z', 90},  {0xD6, 93}, {'%', 11}, {0x01, 11}, {0xFF, 11}};
     for (const Case& c : cases) EXPECT_EQ(t.glyphTable[c.ch], c.glyph) << int(c.ch);
 }
 
@@ -113,8 +113,8 @@ TEST(TextFont, StripIsCutIntoGlyphsThatAreRecolouredAndShadowed) {
     t.setXY(4, 1);
     t.print("a \n%");
     t.draw();
-    EXPECT_EQ(screenImage.row(1 + 6)[4 + 4], 0xFFFFFFFFu);          // "a" = glyph 20
-    EXPECT_EQ(screenImage.row(1 + 14 + 11)[4 + 3], 0xFFFFFFFFu);    // "%" drawn as "#" (glyph 11)
+    EXPECT_EQ(screenImage.row(1 + 6)[4 + 4], 0xFFFFFFFFu);        // "a" = glyph 20
+    EXPECT_EQ(screenImage.row(1 + 14 + 11)[4 + 3], 0xFFFFFFFFu);  // "%" drawn as "#" (glyph 11)
     int lit = 0;
     for (uint32_t p : screenImage.pixels) lit += p == 0xFFFFFFFF;
     EXPECT_EQ(lit, 2);

@@ -62,7 +62,7 @@ TEST_F(ButtonBarTest, LineFeedMakesMultiLineAtCreationOnly) {
 TEST_F(ButtonBarTest, ButtonAddedBeforeTheColumnIsNotTaken) {
     ButtonBar bar;
     BarButton loose("[x]", 5);
-    loose.refCount = 1;   // the test owns it; the bar must not take a reference
+    loose.refCount = 1;  // the test owns it; the bar must not take a reference
     bar.addButton(&loose, 40);
     EXPECT_EQ(bar.size(), 0);
     EXPECT_EQ(loose.refCount, 1);
@@ -72,13 +72,13 @@ TEST_F(ButtonBarTest, ButtonAddedBeforeTheColumnIsNotTaken) {
 TEST_F(ButtonBarTest, CommandForFindsOnlyButtonWindows) {
     ButtonBar bar;
     layOutColumn(bar);
-    EXPECT_EQ(bar.commandFor(1), 0u);   // nothing created yet
+    EXPECT_EQ(bar.commandFor(1), 0u);  // nothing created yet
     bar.createButtons(window);
     EXPECT_EQ(bar.commandFor(1), 40002u);
     EXPECT_EQ(bar.commandFor(6), 40031u);
-    EXPECT_EQ(bar.commandFor(7), 0u);     // the blank filler
+    EXPECT_EQ(bar.commandFor(7), 0u);  // the blank filler
     EXPECT_EQ(bar.commandFor(0), 0u);
-    EXPECT_EQ(bar.commandFor(99), 0u);    // not a button
+    EXPECT_EQ(bar.commandFor(99), 0u);  // not a button
 }
 
 TEST_F(ButtonBarTest, MoveAllOffsetsFromTheLayoutPosition) {
@@ -86,7 +86,7 @@ TEST_F(ButtonBarTest, MoveAllOffsetsFromTheLayoutPosition) {
     layOutColumn(bar);
     bar.createButtons(window);
     bar.moveAll(54, 90);
-    bar.moveAll(54, 90);   // offsets do not add up
+    bar.moveAll(54, 90);  // offsets do not add up
     EXPECT_EQ(window->buttons[0].x, 401 + 54);
     EXPECT_EQ(window->buttons[0].y, 2 + 90);
     bar.moveAll(0, 0);

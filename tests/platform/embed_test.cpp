@@ -39,10 +39,11 @@ protected:
     }
     int embed(const std::string& script, bool allowMissing = false) {
         write(dir / "res" / "resources.txt", script);
-        std::string cmd = std::string(ZORVIK_EMBED_TOOL) + " " + (dir / "res" / "resources.txt").string() +
-                          " " + (dir / "res").string() + " " + (dir / "assets").string() + " " +
-                          (dir / "out.cpp").string() + (allowMissing ? " --allow-missing-assets" : "") +
-                          " 2>" + (dir / "err.txt").string();
+        std::string cmd = std::string(ZORVIK_EMBED_TOOL) + " " +
+                          (dir / "res" / "resources.txt").string() + " " + (dir / "res").string() +
+                          " " + (dir / "assets").string() + " " + (dir / "out.cpp").string() +
+                          (allowMissing ? " --allow-missing-assets" : "") + " 2>" +
+                          (dir / "err.txt").string();
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -68,7 +69,8 @@ TEST_F(EmbedTest, MissingFilesStopTheBuildUnlessAllowedAssets) {
     EXPECT_FALSE(fs::exists(dir / "out.cpp"));
 
     ASSERT_EQ(embed("WAVE 414 @assets/wave/414.wav\nMENU 128 menu.txt\n", true), 0);
-    EXPECT_NE(read(dir / "out.cpp").find("{\"WAVE\", 414, nullptr, nullptr, 0u}"), std::string::npos);
+    EXPECT_NE(read(dir / "out.cpp").find("{\"WAVE\", 414, nullptr, nullptr, 0u}"),
+              std::string::npos);
     // Only built assets may be missing, even when allowed.
     EXPECT_NE(embed("MENU 129 nothing.txt\n", true), 0);
 }
@@ -83,7 +85,8 @@ TEST_F(EmbedTest, LeavesAnUnchangedOutputUntouched) {
     ASSERT_EQ(embed("MENU 128 menu.txt\n"), 0);
     struct stat first {};
     ASSERT_EQ(::stat((dir / "out.cpp").c_str(), &first), 0);
-    fs::last_write_time(dir / "out.cpp", fs::last_write_time(dir / "out.cpp") - std::chrono::hours(1));
+    fs::last_write_time(dir / "out.cpp",
+                        fs::last_write_time(dir / "out.cpp") - std::chrono::hours(1));
     auto before = fs::last_write_time(dir / "out.cpp");
     ASSERT_EQ(embed("MENU 128 menu.txt\n"), 0);
     EXPECT_EQ(fs::last_write_time(dir / "out.cpp"), before);

@@ -15,7 +15,7 @@ class EntryTest : public SpineTest {};
 TEST_F(EntryTest, ClosingTheWindowEndsTheProgramAfterThePass) {
     window->push(platform::WindowEvent::Type::Close);
     EXPECT_EQ(zorvikMain(), 0);
-    EXPECT_EQ(window->presentCount, 0u);   // the closing pass presents nothing
+    EXPECT_EQ(window->presentCount, 0u);  // the closing pass presents nothing
     EXPECT_FALSE(window->exists());
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(game, nullptr);
@@ -23,7 +23,7 @@ TEST_F(EntryTest, ClosingTheWindowEndsTheProgramAfterThePass) {
 
 TEST_F(EntryTest, AWindowThatCannotOpenEndsTheProgramWithAFailure) {
     window->createFails = true;
-    EXPECT_EQ(zorvikMain(), 1);   // returns instead of running unseen
+    EXPECT_EQ(zorvikMain(), 1);  // returns instead of running unseen
     EXPECT_EQ(mainWindow, nullptr);
     EXPECT_EQ(game, nullptr);
 }

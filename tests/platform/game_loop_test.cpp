@@ -9,9 +9,9 @@
 #include "engine/scene.h"
 #include "engine/scene_node.h"
 #include "graphics/image.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
-#include "platform/clock.h"
 #include "spine_fixture.h"
 
 namespace {
@@ -38,7 +38,7 @@ public:
     Log* log;
     int updates = 0;
     int seenPress = 0;
-    uint32_t clockPerUpdate = 0;   // a slow machine: every tick takes this long
+    uint32_t clockPerUpdate = 0;  // a slow machine: every tick takes this long
 };
 
 class GameLoopTest : public SpineTest {
@@ -61,7 +61,7 @@ TEST_F(GameLoopTest, PassOnATickBoundaryNeitherSleepsNorTicksButDraws) {
     Scene scene;
     game.requestScene(&scene);
     clock->advance(40);
-    game.run();   // one tick: the switch
+    game.run();  // one tick: the switch
     ASSERT_EQ(game.updates, 1);
     // Now due = 40 = elapsed.
     uint32_t draws = screenImage.paletteChangeCount();
@@ -74,9 +74,9 @@ TEST_F(GameLoopTest, PassOnATickBoundaryNeitherSleepsNorTicksButDraws) {
 
 TEST_F(GameLoopTest, CatchesUpThenSleepsOnlyTheRestOfTheTick) {
     TestGame game(nullptr);
-    clock->advance(125);   // three ticks and a bit are due
+    clock->advance(125);  // three ticks and a bit are due
     game.run();
-    EXPECT_EQ(game.updates, 4);   // runs until the tick count is ahead of the clock
+    EXPECT_EQ(game.updates, 4);  // runs until the tick count is ahead of the clock
     EXPECT_EQ(clock->sleepCalls, 0u);
     game.run();
     EXPECT_EQ(game.updates, 4);
@@ -88,7 +88,7 @@ TEST_F(GameLoopTest, KeepsTwentyFiveTicksPerSecondOverTime) {
     TestGame game(nullptr);
     for (int pass = 0; clock->now < 5000 + 10000; ++pass) {
         game.run();
-        clock->advance(3);   // what a pass costs besides the loop
+        clock->advance(3);  // what a pass costs besides the loop
     }
     EXPECT_NEAR(game.updates, 250, 1);
 }
@@ -96,7 +96,7 @@ TEST_F(GameLoopTest, KeepsTwentyFiveTicksPerSecondOverTime) {
 TEST_F(GameLoopTest, RebaseAfterALongStopRunsAtMostOneTick) {
     TestGame game(nullptr);
     game.run();
-    clock->advance(10000);   // a ten-second dialog
+    clock->advance(10000);  // a ten-second dialog
     game.rebase();
     game.run();
     EXPECT_LE(game.updates, 1);
@@ -104,7 +104,7 @@ TEST_F(GameLoopTest, RebaseAfterALongStopRunsAtMostOneTick) {
 
 TEST_F(GameLoopTest, StalledClockRunsAtMostTheCapThenRebases) {
     TestGame game(nullptr);
-    clock->advance(60000);   // a minute without a pass, and no rebase
+    clock->advance(60000);  // a minute without a pass, and no rebase
     game.run();
     EXPECT_EQ(uint32_t(game.updates), GameLoop::kMaxCatchUpTicks);
     int before = game.updates;
@@ -114,7 +114,7 @@ TEST_F(GameLoopTest, StalledClockRunsAtMostTheCapThenRebases) {
 
 TEST_F(GameLoopTest, MachineSlowerThanTheTicksNeverSpirals) {
     TestGame game(nullptr);
-    game.clockPerUpdate = 60;   // every tick takes longer than 40 ms
+    game.clockPerUpdate = 60;  // every tick takes longer than 40 ms
     clock->advance(41);
     for (int pass = 0; pass < 20; ++pass) {
         game.run();
@@ -140,12 +140,12 @@ TEST_F(GameLoopTest, TickOrderIsSceneTickThenSwitchThenUpdate) {
     prepare(b, "b");
     game.requestScene(&a);
     clock->advance(40);
-    game.run();   // switch to a: a is entered but does not tick yet
+    game.run();  // switch to a: a is entered but does not tick yet
     game.requestScene(&b);
     clock->advance(40);
-    game.run();   // a ticks, then the switch to b, then the update
+    game.run();  // a ticks, then the switch to b, then the update
     clock->advance(40);
-    game.run();   // b ticks
+    game.run();  // b ticks
     EXPECT_EQ(log, (Log{"update", "tick a", "update", "tick b", "update"}));
     EXPECT_EQ(game.currentScene(), &b);
 }
@@ -158,7 +158,7 @@ TEST_F(GameLoopTest, SwitchWaitsForTheHoldAndTheHeldSceneKeepsDrawing) {
     game.requestScene(&a);
     clock->advance(40);
     game.run();
-    a.hold(2);   // skips 3 ticks; the switch may happen in the last of them
+    a.hold(2);  // skips 3 ticks; the switch may happen in the last of them
     game.requestScene(&b);
     log.clear();
     for (int tick = 1; tick <= 3; ++tick) {
@@ -168,7 +168,7 @@ TEST_F(GameLoopTest, SwitchWaitsForTheHoldAndTheHeldSceneKeepsDrawing) {
         EXPECT_EQ(screenImage.paletteChangeCount(), draws + 1) << tick;
         EXPECT_EQ(game.currentScene(), tick < 3 ? &a : &b) << tick;
     }
-    EXPECT_EQ(log, (Log{"update", "update", "update"}));   // a skipped all three
+    EXPECT_EQ(log, (Log{"update", "update", "update"}));  // a skipped all three
 }
 
 TEST_F(GameLoopTest, SwitchResetsTheKeyboardButRequestingTheCurrentSceneDoesNot) {
@@ -177,9 +177,9 @@ TEST_F(GameLoopTest, SwitchResetsTheKeyboardButRequestingTheCurrentSceneDoesNot)
     a.onHold = b.onHold = false;
     game.requestScene(&a);
     clock->advance(40);
-    game.run();   // switch
+    game.run();  // switch
     clock->advance(40);
-    game.run();   // settle poll spent
+    game.run();  // settle poll spent
     ASSERT_EQ(inputState.settleTicks, 0);
 
     game.requestScene(&a);
@@ -190,13 +190,13 @@ TEST_F(GameLoopTest, SwitchResetsTheKeyboardButRequestingTheCurrentSceneDoesNot)
     keys->press(platform::vk::Space);
     game.requestScene(&b);
     clock->advance(40);
-    game.run();   // the switch tick: the reset comes after this tick's poll
+    game.run();  // the switch tick: the reset comes after this tick's poll
     int pressesAtSwitch = game.seenPress;
     clock->advance(40);
-    game.run();   // the first tick after the switch only settles
+    game.run();  // the first tick after the switch only settles
     EXPECT_EQ(game.seenPress, pressesAtSwitch);
     clock->advance(40);
-    game.run();   // the key that is still held goes down again
+    game.run();  // the key that is still held goes down again
     EXPECT_EQ(game.seenPress, pressesAtSwitch + 1);
 }
 
@@ -212,20 +212,20 @@ TEST_F(GameLoopTest, WithoutARequestedSceneTicksPollAndUpdateButNothingIsDrawn) 
 }
 
 TEST_F(GameLoopTest, PlayTimeCountsOnlyWhilePlayingDialogTimeIncluded) {
-    clock->set(0);   // counting may start at the clock's very first millisecond
+    clock->set(0);  // counting may start at the clock's very first millisecond
     TestGame game(nullptr);
     game.run();
     clock->advance(1000);
     game.playing = true;
-    game.run();               // starts the stopwatch
+    game.run();  // starts the stopwatch
     int before = game.updates;
-    clock->advance(10000);    // a dialog while playing: counts, but is not caught up
+    clock->advance(10000);  // a dialog while playing: counts, but is not caught up
     game.rebase();
     game.run();
     EXPECT_LE(game.updates - before, 1);
     clock->advance(500);
     game.playing = false;
-    game.run();               // stops it
+    game.run();  // stops it
     EXPECT_EQ(playTimeThisRun, 10500u);
     clock->advance(3000);
     game.run();

@@ -13,7 +13,7 @@ class InputTest : public SpineTest {
 protected:
     void SetUp() override {
         SpineTest::SetUp();
-        inputState.poll();   // the settle poll after the reset
+        inputState.poll();  // the settle poll after the reset
     }
     void poll() { inputState.poll(); }
 };
@@ -46,7 +46,7 @@ TEST_F(InputTest, TapBetweenPollsGivesOnePress) {
 TEST_F(InputTest, ArrowsStepOnceAndOppositeArrowsFavourLeftAndUp) {
     struct Case {
         const char* name;
-        std::vector<int> pressFirst;   // pressed (and held) in the tick before
+        std::vector<int> pressFirst;  // pressed (and held) in the tick before
         std::vector<int> pressNow;
         int horizontal, vertical;
     } cases[] = {
@@ -66,7 +66,7 @@ TEST_F(InputTest, ArrowsStepOnceAndOppositeArrowsFavourLeftAndUp) {
         poll();
         EXPECT_EQ(inputState.horizontalPress, c.horizontal) << c.name;
         EXPECT_EQ(inputState.verticalPress, c.vertical) << c.name;
-        poll();   // still held: no new step
+        poll();  // still held: no new step
         EXPECT_EQ(inputState.horizontalPress, 0) << c.name;
         EXPECT_EQ(inputState.verticalPress, 0) << c.name;
         keys->releaseAll();
@@ -82,8 +82,8 @@ TEST_F(InputTest, BackgroundKeepsTheLastValuesAndAHeldKeyGivesNoNewPress) {
     uint32_t readsBefore = keys->reads(vk::Space);
     poll();
     poll();
-    EXPECT_EQ(inputState.firePressed, 1);   // the press of the last poll stays set
-    EXPECT_EQ(keys->reads(vk::Space), readsBefore);   // the keys are not even read
+    EXPECT_EQ(inputState.firePressed, 1);            // the press of the last poll stays set
+    EXPECT_EQ(keys->reads(vk::Space), readsBefore);  // the keys are not even read
 
     appState.foreground = true;
     poll();
@@ -95,11 +95,11 @@ TEST_F(InputTest, ResetForgetsEarlierTapsAndSeesAHeldKeyAgain) {
     keys->tap(vk::Return);
     keys->press(vk::Space);
     inputState.reset();
-    poll();   // settles: sees nothing
+    poll();  // settles: sees nothing
     EXPECT_EQ(inputState.firePressed, 0);
     EXPECT_EQ(inputState.fireHeld, 0);
     EXPECT_EQ(inputState.enterPressed, 0);
-    poll();   // the held key goes down again; the tap is forgotten
+    poll();  // the held key goes down again; the tap is forgotten
     EXPECT_EQ(inputState.firePressed, 1);
     EXPECT_EQ(inputState.enterPressed, 0);
 }

@@ -20,7 +20,7 @@ constexpr int16_t kLatched = 1;
 
 struct LatchCase {
     const char* name;
-    std::function<void(HeadlessKeyboard&)> between;   // what happens before each read
+    std::function<void(HeadlessKeyboard&)> between;  // what happens before each read
     std::vector<int16_t> reads;
 };
 
@@ -28,10 +28,14 @@ TEST(HeadlessKeyboard, LatchesLikeTheDesktop) {
     const LatchCase cases[] = {
         {"untouched", [](HeadlessKeyboard&) {}, {0, 0}},
         {"tap between reads is seen once",
-         [n = 0](HeadlessKeyboard& k) mutable { if (n++ == 0) k.tap(vk::Space); },
+         [n = 0](HeadlessKeyboard& k) mutable {
+             if (n++ == 0) k.tap(vk::Space);
+         },
          {kLatched, 0}},
         {"held: latched once, then down",
-         [n = 0](HeadlessKeyboard& k) mutable { if (n++ == 0) k.press(vk::Space); },
+         [n = 0](HeadlessKeyboard& k) mutable {
+             if (n++ == 0) k.press(vk::Space);
+         },
          {kDownLatched, kDown, kDown}},
         {"auto-repeat does not latch again",
          [](HeadlessKeyboard& k) { k.press(vk::Space); },
@@ -45,7 +49,10 @@ TEST(HeadlessKeyboard, LatchesLikeTheDesktop) {
          {kDownLatched, 0}},
         {"two taps between reads count once",
          [n = 0](HeadlessKeyboard& k) mutable {
-             if (n++ == 0) { k.tap(vk::Space); k.tap(vk::Space); }
+             if (n++ == 0) {
+                 k.tap(vk::Space);
+                 k.tap(vk::Space);
+             }
          },
          {kLatched, 0}},
     };
@@ -66,7 +73,7 @@ TEST(HeadlessKeyboard, KeysAreIndependentAndBadCodesReadZero) {
     EXPECT_EQ(k.asyncKeyState(vk::Left), kLatched);
     EXPECT_EQ(k.asyncKeyState(-1), 0);
     EXPECT_EQ(k.asyncKeyState(256), 0);
-    k.press(1000);   // ignored, not out of bounds
+    k.press(1000);  // ignored, not out of bounds
 }
 
 SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false, Uint16 mod = 0) {

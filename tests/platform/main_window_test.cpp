@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, MaximiseCentresPictureAndButtonsAndTogglesBack) {
     window->push(Type::MaximiseToggle);
     win->pumpMessages();
     EXPECT_TRUE(win->fullScreenWanted);
-    EXPECT_FALSE(win->fullScreenActive);   // the switch happens in present
+    EXPECT_FALSE(win->fullScreenActive);  // the switch happens in present
     win->present();
     EXPECT_TRUE(win->fullScreenActive);
     EXPECT_TRUE(window->fullScreen());
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, FailedSwitchIsRetriedUntilToggledBack) {
     window->fullScreenFails = true;
     window->push(Type::MaximiseToggle);
     pass();
-    window->push(Type::MaximiseToggle);   // the player gives up
+    window->push(Type::MaximiseToggle);  // the player gives up
     pass();
     window->fullScreenFails = false;
     pass();

@@ -33,16 +33,16 @@ TEST(MenuTemplate, ReadsTheProgramsMenu) {
 
 TEST(MenuTemplate, ParsesItemsFlagsNestingAndEscapes) {
     Menu menu;
-    ASSERT_TRUE(platform::parseMenuTemplate(
-        "# comment\n"
-        "POPUP \"A\"   # trailing comment\n"
-        "  MENUITEM \"one\" 1 CHECKED GRAYED\n"
-        "  POPUP \"deeper\"\n"
-        "    MENUITEM \"say \\\"hi\\\"\" 2\n"
-        "  END\n"
-        "END\r\n"
-        "MENUITEM \"top\" 3\r\n",
-        menu));
+    ASSERT_TRUE(
+        platform::parseMenuTemplate("# comment\n"
+                                    "POPUP \"A\"   # trailing comment\n"
+                                    "  MENUITEM \"one\" 1 CHECKED GRAYED\n"
+                                    "  POPUP \"deeper\"\n"
+                                    "    MENUITEM \"say \\\"hi\\\"\" 2\n"
+                                    "  END\n"
+                                    "END\r\n"
+                                    "MENUITEM \"top\" 3\r\n",
+                                    menu));
     ASSERT_EQ(menu.items.size(), 2u);
     const auto& one = menu.items[0].submenu->items[0];
     EXPECT_TRUE(one.checked);

@@ -11,7 +11,7 @@ TEST(Resources, FindsByTypeAndNumberOrName) {
     auto menu = platform::findResource("MENU", 128);
     ASSERT_TRUE(menu.found);
     EXPECT_GT(menu.bytes.size(), 0u);
-    EXPECT_TRUE(platform::findResource("menu", 128).found);   // types ignore case
+    EXPECT_TRUE(platform::findResource("menu", 128).found);  // types ignore case
     EXPECT_FALSE(platform::findResource("DIALOG", 128).found);
     // A name and a number never match each other.
     EXPECT_FALSE(platform::findResource("MENU", "128").found);

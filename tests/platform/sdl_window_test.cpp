@@ -55,11 +55,11 @@ TEST_F(SdlWindowTest, DrawsPictureMenuAndButtons) {
     // The picture at the client origin, below the menu bar, pixel for pixel.
     EXPECT_EQ(at(0, top) & 0xFFFFFF, 0x2040C0u);
     EXPECT_EQ(at(399 * s, top + 299 * s) & 0xFFFFFF, 0x2040C0u);
-    EXPECT_NE(at(0, 0) & 0xFFFFFF, 0x2040C0u);   // the menu bar covers the top
+    EXPECT_NE(at(0, 0) & 0xFFFFFF, 0x2040C0u);  // the menu bar covers the top
     // The button face beside it; the strip between them stays black.
     EXPECT_EQ(at(400 * s, top + 20 * s) & 0xFFFFFF, 0u);
     EXPECT_NE(at(460 * s, top + 20 * s) & 0xFFFFFF, 0u);
-    EXPECT_EQ(at(460 * s, top + 200 * s) & 0xFFFFFF, 0u);   // no button there
+    EXPECT_EQ(at(460 * s, top + 200 * s) & 0xFFFFFF, 0u);  // no button there
 }
 
 TEST_F(SdlWindowTest, FullScreenShowsTheLogicalScreenLetterboxed) {
@@ -100,8 +100,7 @@ TEST_F(SdlWindowTest, EventsArriveEveryPassWhileThePictureStandsStill) {
     // An unchanged picture is not drawn again; the events must still be taken every pass.
     platform::WindowEvent e;
     for (int pass = 0; pass < 10; ++pass) {
-        while (window.pollEvent(e)) {
-        }
+        while (window.pollEvent(e)) {}
         window.present(picture.data(), 400, 300, 0, 0);
     }
     SDL_Event quit{};
@@ -124,8 +123,7 @@ TEST_F(SdlWindowTest, MinimiseComesBeforeItsFocusLossAndOnlyItRestores) {
         SDL_PushEvent(&e);
     };
     platform::WindowEvent e;
-    while (window.pollEvent(e)) {
-    }
+    while (window.pollEvent(e)) {}
     window.present(picture.data(), 400, 300, 0, 0);
     send(SDL_WINDOWEVENT_RESTORED);
     send(SDL_WINDOWEVENT_FOCUS_LOST);

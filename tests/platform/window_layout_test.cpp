@@ -10,7 +10,7 @@ TEST(WindowLayout, LargestWholeScaleInTwoThirdsOfTheDesktop) {
         int desktopW, desktopH, expected;
     } cases[] = {
         {1024, 768, 1}, {1920, 1080, 2}, {2560, 1440, 3}, {3840, 2160, 4},
-        {640, 480, 1},  {0, 0, 1},       {5120, 1080, 2},   // the short side decides
+        {640, 480, 1},  {0, 0, 1},       {5120, 1080, 2},  // the short side decides
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::windowScaleFor(c.desktopW, c.desktopH, 532, 319), c.expected)
@@ -23,8 +23,8 @@ TEST(WindowLayout, LetterboxKeepsTheAspectAndCentres) {
         platform::ViewRect expected;
     } cases[] = {
         {640, 480, 640, 480, {0, 0, 640, 480}},
-        {1920, 1080, 640, 480, {240, 0, 1440, 1080}},   // pillars left and right
-        {1280, 1024, 640, 480, {0, 32, 1280, 960}},     // bars above and below
+        {1920, 1080, 640, 480, {240, 0, 1440, 1080}},  // pillars left and right
+        {1280, 1024, 640, 480, {0, 32, 1280, 960}},    // bars above and below
         {0, 0, 640, 480, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

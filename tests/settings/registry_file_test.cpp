@@ -22,14 +22,16 @@ Hive sampleHive() {
     Hive h;
     auto& k = h.add("SOFTWARE\\tolvo\\Zorvik", nullptr);
     k.values.push_back({"time", RegistryType::Dword, {0x40, 0xe2, 0x01, 0x00}});
-    k.values.push_back({"lastLogin", RegistryType::String, bytes("alice")});   // no zero
+    k.values.push_back({"lastLogin", RegistryType::String, bytes("alice")});  // no zero
     k.values.push_back({"plain", RegistryType::String, bytes(std::string("text\0", 5))});
     k.values.push_back({"two zeros", RegistryType::String, bytes(std::string("a\0b\0", 4))});
-    k.values.push_back({"with \"quotes\" and \\", RegistryType::String, bytes(std::string("q\"\\\0", 4))});
+    k.values.push_back(
+        {"with \"quotes\" and \\", RegistryType::String, bytes(std::string("q\"\\\0", 4))});
     k.values.push_back({"line break", RegistryType::String, bytes(std::string("a\r\nb\0", 5))});
-    k.values.push_back({"", RegistryType::Binary, {1, 2, 3}});   // the default value
+    k.values.push_back({"", RegistryType::Binary, {1, 2, 3}});  // the default value
     k.values.push_back({"short dword", RegistryType::Dword, {1, 2}});
-    k.values.push_back({"other type", static_cast<RegistryType>(7), bytes(std::string("x\0\0", 3))});
+    k.values.push_back(
+        {"other type", static_cast<RegistryType>(7), bytes(std::string("x\0\0", 3))});
     k.values.push_back({"empty", RegistryType::Binary, {}});
     std::vector<uint8_t> big(300);
     for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
@@ -72,10 +74,10 @@ TEST(HiveFile, ReadsTheUsualVariants) {
     platform::RegistryKeyData* k = h.find("SOFTWARE\\TOLVO\\zorvik");
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->path, "Software\\tolvo\\Zorvik");
-    ASSERT_EQ(k->values.size(), 2u);   // a later line for A replaces it
+    ASSERT_EQ(k->values.size(), 2u);  // a later line for A replaces it
     EXPECT_EQ(k->find("a")->type, RegistryType::Dword);
     EXPECT_EQ(k->find("b")->bytes, (std::vector<uint8_t>{10, 11, 12}));
-    EXPECT_NE(h.find("Software"), nullptr);   // the keys above exist too
+    EXPECT_NE(h.find("Software"), nullptr);  // the keys above exist too
 }
 
 TEST(HiveFile, RejectsDamagedText) {
@@ -117,9 +119,9 @@ TEST(HiveRegistry, QueryCopiesOnlyWhatFits) {
     ASSERT_TRUE(r.setValue(k, "Five", RegistryType::Binary, data, 5));
     uint8_t buf[8] = {};
     uint32_t size = 4;
-    EXPECT_FALSE(r.queryValue(k, "five", nullptr, buf, &size));   // names without case
+    EXPECT_FALSE(r.queryValue(k, "five", nullptr, buf, &size));  // names without case
     EXPECT_EQ(size, 5u);
-    EXPECT_EQ(buf[0], 0);   // nothing copied
+    EXPECT_EQ(buf[0], 0);  // nothing copied
     size = 8;
     RegistryType t{};
     EXPECT_TRUE(r.queryValue(k, "FIVE", &t, buf, &size));
@@ -127,7 +129,7 @@ TEST(HiveRegistry, QueryCopiesOnlyWhatFits) {
     EXPECT_EQ(t, RegistryType::Binary);
     EXPECT_FALSE(r.queryValue(k, "missing", nullptr, buf, &size));
     EXPECT_EQ(r.createKey("a\\b", &created), k + 1);
-    EXPECT_FALSE(created);   // the same key, any case, any slashes
+    EXPECT_FALSE(created);  // the same key, any case, any slashes
     r.closeKey(k);
     EXPECT_FALSE(r.queryValue(k, "five", nullptr, buf, &size));
     EXPECT_FALSE(r.setValue(k, "x", RegistryType::Binary, data, 1));
@@ -153,7 +155,7 @@ TEST_F(HiveFileTest, WritesAreKeptAcrossRuns) {
     writeSample();
     struct stat st;
     ASSERT_EQ(::stat(file().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);   // settings are the user's own
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // settings are the user's own
     HiveRegistry again(file());
     platform::RegistryKey k = again.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
     uint8_t buf[16];
@@ -171,7 +173,7 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
         std::string seen;
         r.beforeRename = [&](const std::string& temp) {
             seen = readFile(temp);
-            return false;   // the power goes here
+            return false;  // the power goes here
         };
         platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
         const uint8_t t[4] = {9, 9, 9, 9};
@@ -184,7 +186,7 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
         EXPECT_EQ(buf[0], 1);
     }
     EXPECT_EQ(readFile(file()), before);
-    HiveRegistry next(file());   // a left-over temporary file does not matter
+    HiveRegistry next(file());  // a left-over temporary file does not matter
     EXPECT_TRUE(next.movedAside().empty());
     platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
     const uint8_t t[4] = {2, 0, 0, 0};
@@ -194,7 +196,8 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
 
 TEST_F(HiveFileTest, ADamagedFileIsMovedAsideAndNothingIsOverwritten) {
     std::filesystem::create_directories(tmp.path("zorvik"));
-    const std::string damaged = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\tolvo\\Zorvik]\r\n\"time\"=dword:zz\r\n";
+    const std::string damaged =
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\tolvo\\Zorvik]\r\n\"time\"=dword:zz\r\n";
     writeFile(file(), damaged);
     {
         HiveRegistry r(file());
@@ -220,12 +223,13 @@ TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
         HiveRegistry r(file());
         platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
         const uint8_t t[4] = {7, 0, 0, 0};
-        for (const std::string& name : {std::string("two\nlines"), std::string("cr\r"), std::string("z\0", 2)}) {
+        for (const std::string& name :
+             {std::string("two\nlines"), std::string("cr\r"), std::string("z\0", 2)}) {
             EXPECT_FALSE(r.setValue(k, name, RegistryType::Dword, t, 4));
             EXPECT_EQ(r.createKey("SOFTWARE\\" + name, nullptr), 0u);
         }
     }
-    HiveRegistry next(file());   // still readable: nothing was moved aside
+    HiveRegistry next(file());  // still readable: nothing was moved aside
     EXPECT_TRUE(next.movedAside().empty());
     platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
     uint8_t buf[16];
@@ -251,7 +255,7 @@ TEST(HivePath, FollowsTheConfigurationFolder) {
     std::string keepXdg = oldXdg ? oldXdg : "", keepHome = oldHome ? oldHome : "";
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
     EXPECT_EQ(platform::defaultHivePath(), "/cfg/zorvik/machine.reg");
-    setenv("XDG_CONFIG_HOME", "relative", 1);   // not absolute: ignored, as the standard says
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the standard says
     setenv("HOME", "/home/u", 1);
     EXPECT_EQ(platform::defaultHivePath(), "/home/u/.config/zorvik/machine.reg");
     unsetenv("XDG_CONFIG_HOME");

@@ -37,7 +37,7 @@ TEST_F(SettingsStoreTest, FirstRunCreatesTheKeyWithNoValues) {
     EXPECT_EQ(store.readString("lastLogin"), nullptr);
     SettingsStore again;
     ASSERT_TRUE(again.open(kPath));
-    EXPECT_EQ(again.disposition, 2u);   // found, not created
+    EXPECT_EQ(again.disposition, 2u);  // found, not created
 }
 
 TEST_F(SettingsStoreTest, ValuesRoundTripAndLastLoginHasNoTerminatingZero) {
@@ -53,7 +53,7 @@ TEST_F(SettingsStoreTest, ValuesRoundTripAndLastLoginHasNoTerminatingZero) {
     uint32_t size = sizeof raw;
     ASSERT_TRUE(platform::registry().queryValue(store.key, "lastLogin", &type, raw, &size));
     EXPECT_EQ(type, platform::RegistryType::String);
-    EXPECT_EQ(size, std::strlen("alice@zorvik.example"));   // the characters only
+    EXPECT_EQ(size, std::strlen("alice@zorvik.example"));  // the characters only
 }
 
 TEST_F(SettingsStoreTest, ReadsLookAtBytesNotTypes) {
@@ -63,7 +63,7 @@ TEST_F(SettingsStoreTest, ReadsLookAtBytesNotTypes) {
         T type;
         std::string bytes;
         uint32_t dword;
-        std::optional<std::string> text;   // nullopt: readString fails
+        std::optional<std::string> text;  // nullopt: readString fails
     };
     const std::vector<Case> cases = {
         {"text that fits in four", T::String, std::string("abc\0", 4), 0x00636261, "abc"},
@@ -72,8 +72,10 @@ TEST_F(SettingsStoreTest, ReadsLookAtBytesNotTypes) {
         {"dword read as text", T::Dword, std::string("\x41\x42\x43\x00", 4), 0x00434241, "ABC"},
         {"empty value", T::Binary, "", 0, ""},
         {"1023 characters", T::String, std::string(1023, 'x'), 0, std::string(1023, 'x')},
-        {"1024 bytes ending in zero", T::String, std::string(1023, 'y') + '\0', 0, std::string(1023, 'y')},
-        {"1024 characters: no room for the zero", T::String, std::string(1024, 'z'), 0, std::nullopt},
+        {"1024 bytes ending in zero", T::String, std::string(1023, 'y') + '\0', 0,
+         std::string(1023, 'y')},
+        {"1024 characters: no room for the zero", T::String, std::string(1024, 'z'), 0,
+         std::nullopt},
         {"1025 characters", T::String, std::string(1025, 'w'), 0, std::nullopt},
     };
     ASSERT_TRUE(store.open(kPath));
@@ -92,7 +94,7 @@ TEST_F(SettingsStoreTest, ReadsLookAtBytesNotTypes) {
 }
 
 TEST_F(SettingsStoreTest, WithoutAKeyReadsAreEmptyAndWritesFail) {
-    EXPECT_FALSE(store.open(""));   // no key path: nothing opened
+    EXPECT_FALSE(store.open(""));  // no key path: nothing opened
     EXPECT_EQ(store.key, 0u);
     EXPECT_EQ(store.readDword("time"), 0u);
     EXPECT_EQ(store.readString("lastLogin"), nullptr);

@@ -9,7 +9,8 @@
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         if (made) dir = made;
     }

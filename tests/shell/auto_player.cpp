@@ -14,10 +14,10 @@ namespace vk = platform::vk;
 int stepTowards(int32_t c, int32_t r, int32_t tc, int32_t tr) {
     if (c == tc && r == tr) return 0;
     if (r == 0) {
-        if (c == 1) return vk::Left;                 // the booth leads only to the bar
-        return (tr == 0) ? vk::Right : vk::Down;     // from the bar
+        if (c == 1) return vk::Left;              // the booth leads only to the bar
+        return (tr == 0) ? vk::Right : vk::Down;  // from the bar
     }
-    if (tr == 0) return c > 0 ? vk::Left : vk::Up;   // back to table 0, then up
+    if (tr == 0) return c > 0 ? vk::Left : vk::Up;  // back to table 0, then up
     return tc > c ? vk::Right : vk::Left;
 }
 
@@ -31,7 +31,7 @@ std::vector<int> AutoPlayer::choose(const BarGame& game) {
     std::vector<int> keys;
     const Scene* scene = game.currentScene();
     if (scene != &game.playScene) {
-        keys.push_back(vk::Space);   // title, round end and game over all wait for Space
+        keys.push_back(vk::Space);  // title, round end and game over all wait for Space
     } else {
         int32_t c = 0, r = 0;
         game.bartender->cell(c, r);
@@ -59,8 +59,10 @@ std::vector<int> AutoPlayer::choose(const BarGame& game) {
             act = game.actionCountdown == 0;
         }
         const int arrow = stepTowards(c, r, targetColumn, targetRow);
-        if (arrow) keys.push_back(arrow);
-        else if (act) keys.push_back(vk::Space);
+        if (arrow)
+            keys.push_back(arrow);
+        else if (act)
+            keys.push_back(vk::Space);
     }
     pressedLastTick = !keys.empty();
     return keys;

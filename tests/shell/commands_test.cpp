@@ -155,7 +155,7 @@ TEST_F(SessionTest, OnlineCommandsAndTheFillerButtonDoNothingVisible) {
         backend().window->chooseMenu(command);
         tick();
     }
-    backend().window->clickButton(7);   // the blank filler
+    backend().window->clickButton(7);  // the blank filler
     tick();
     EXPECT_EQ(backend().dialogs->shown.size(), before);
     EXPECT_FALSE(session->quitting());
@@ -191,7 +191,7 @@ TEST_F(SessionTest, NewBestScoreAsksOnceAfterBothHolds) {
     EXPECT_EQ(passes, 51 + 1 + 61);
     EXPECT_EQ(bestScore.get(), 120);
     EXPECT_EQ(dialogsShown(135), 1);
-    EXPECT_TRUE(game().gameOverScene.onHold);   // 20 more ticks after the question
+    EXPECT_TRUE(game().gameOverScene.onHold);  // 20 more ticks after the question
     EXPECT_EQ(game().gameOverScene.holdTicks, 20u);
     ticks(40);
     EXPECT_EQ(dialogsShown(135), 1);
@@ -206,7 +206,7 @@ TEST_F(SessionTest, BestScoreQuestionOnlyForABetterScore) {
     const Game kGames[] = {{0, false}, {60, true}, {60, false}, {30, false}, {61, true}};
     int asked = 0;
     for (const Game& g : kGames) {
-        backend().dialogs->answer(platform::headless::DialogAnswer::press(7));   // No
+        backend().dialogs->answer(platform::headless::DialogAnswer::press(7));  // No
         startGame();
         endGameWithScore(g.score);
         ticks(200);
@@ -228,8 +228,10 @@ TEST_F(SessionTest, SpaceInTheTickTheGameOverHoldEndsKeepsTheNewBest) {
         startGame();
         endGameWithScore(80);
         for (int i = 0; i < 200 && dialogsShown(135) == 0; ++i) {
-            if (i % 2 == phase) tick({vk::Space});
-            else tick();
+            if (i % 2 == phase)
+                tick({vk::Space});
+            else
+                tick();
         }
         EXPECT_EQ(dialogsShown(135), 1) << phase;
         EXPECT_EQ(bestScore.get(), 80) << phase;
@@ -255,7 +257,7 @@ TEST_F(SessionTest, NewGameDuringTheHoldStillAsksAndLeavesTheNextGameOverOnTime)
         ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 200), 0) << byMenu;
         EXPECT_EQ(bestScore.get(), 70);
         EXPECT_EQ(game().currentScene(), &game().titleScene);
-        EXPECT_EQ(game().titleScene.holdTicks, 20u);   // the answer's keys do nothing
+        EXPECT_EQ(game().titleScene.holdTicks, 20u);  // the answer's keys do nothing
         ticks(5);
         EXPECT_EQ(game().currentScene(), &game().titleScene);
         startGame();
@@ -295,7 +297,7 @@ TEST_F(SessionTest, HoldingF1RestartsOnEveryPass) {
         EXPECT_EQ(game().requestedScene, &game().titleScene);
     }
     keys.release(vk::F1);
-    session->pass();   // the last press is still latched
+    session->pass();  // the last press is still latched
     game().scoreCounter->set(77);
     session->pass();
     EXPECT_EQ(game().score(), 77);
@@ -323,12 +325,12 @@ TEST_F(SessionTest, StoredPlayTimeAddsFinishedPlayOnly) {
     EXPECT_EQ(storedPlayTime, 500000u);
     startGame();
     ticks(100);
-    backend().window->chooseMenu(40001);   // the game ends: its play time counts
+    backend().window->chooseMenu(40001);  // the game ends: its play time counts
     ticks(5);
     const uint32_t finished = playTimeThisRun;
     EXPECT_GT(finished, 100u * 40u);
     startGame();
-    ticks(150);   // before any dancer can give up and end the round
+    ticks(150);  // before any dancer can give up and end the round
     // Closing during the second game: only the first one's time is stored.
     backend().window->push(platform::WindowEvent::Type::Close);
     tick();
@@ -340,7 +342,7 @@ TEST_F(SessionTest, StoredPlayTimeAddsFinishedPlayOnly) {
 TEST_F(SessionTest, FirstRunStoresOnlyThePlayOfThisRun) {
     start(9);
     EXPECT_EQ(storedPlayTime, 0u);
-    ticks(50);   // the title only
+    ticks(50);  // the title only
     session->shutdown();
     EXPECT_EQ(storedTime(), 0u);
 }

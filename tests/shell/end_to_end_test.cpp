@@ -64,7 +64,7 @@ TEST_P(EndToEnd, AutomaticPlayerKeepsEveryInvariant) {
             ASSERT_FALSE(levelRaisedThisRound);
             levelRaisedThisRound = true;
         } else if (g.level() < level) {
-            ASSERT_EQ(g.level(), 1);   // a new game
+            ASSERT_EQ(g.level(), 1);  // a new game
         }
         const Scene* scene = g.currentScene();
         if (scene != previousScene && scene == &g.roundEndScene) {
@@ -116,8 +116,10 @@ TEST_F(SessionTest, ASeedReplaysTheSameGame) {
             for (int key : player.choose(game())) backend().keyboard->press(key);
             session->pass();
             backend().keyboard->releaseAll();
-            if (run == 0) first.push_back(session->stateLine());
-            else ASSERT_EQ(session->stateLine(), first[size_t(pass)]) << pass;
+            if (run == 0)
+                first.push_back(session->stateLine());
+            else
+                ASSERT_EQ(session->stateLine(), first[size_t(pass)]) << pass;
         }
         session.reset();
     }

@@ -12,19 +12,20 @@ namespace {
 TEST(KeyScript, ParsesEveryInstruction) {
     KeyScript s;
     std::string error;
-    ASSERT_TRUE(parseKeyScript("# a game\n"
-                               "seed 99\n"
-                               "ticks 400   # enough\n"
-                               "frames 5 300\n"
-                               "@10 space\n"
-                               "@12 right down\r\n"
-                               "@20..40 f1\n"
-                               "@50 menu 40001\n"
-                               "@60 button 3\n"
-                               "@70 close\n"
-                               "answer yes\n"
-                               "answer press 1\n",
-                               s, error))
+    ASSERT_TRUE(
+        parseKeyScript("# a game\n"
+                       "seed 99\n"
+                       "ticks 400   # enough\n"
+                       "frames 5 300\n"
+                       "@10 space\n"
+                       "@12 right down\r\n"
+                       "@20..40 f1\n"
+                       "@50 menu 40001\n"
+                       "@60 button 3\n"
+                       "@70 close\n"
+                       "answer yes\n"
+                       "answer press 1\n",
+                       s, error))
         << error;
     EXPECT_TRUE(s.hasSeed);
     EXPECT_EQ(s.seed, 99u);
@@ -45,10 +46,10 @@ TEST(KeyScript, ParsesEveryInstruction) {
 
 TEST(KeyScript, RejectsBadLinesNamingThem) {
     const char* kBad[] = {
-        "@0 space",       "@5..3 space",     "@x space",        "@5 jump",
-        "@5",             "@5..6 menu 40001", "@5 menu",         "@5 menu 70000",
-        "seed",           "seed -1",         "ticks 1 2",       "frames 0",
-        "answer maybe",   "answer press",    "dance",           "@5 close now",
+        "@0 space",     "@5..3 space",      "@x space",  "@5 jump",
+        "@5",           "@5..6 menu 40001", "@5 menu",   "@5 menu 70000",
+        "seed",         "seed -1",          "ticks 1 2", "frames 0",
+        "answer maybe", "answer press",     "dance",     "@5 close now",
     };
     for (const char* line : kBad) {
         KeyScript s;

@@ -48,8 +48,9 @@ protected:
     void startGame() {
         ASSERT_GE(until([&] { return game().awaitingStart && !game().currentScene()->onHold; }), 0);
         tick({platform::vk::Space});
-        ASSERT_GE(until([&] { return game().currentScene() == &game().playScene &&
-                                     !game().playScene.onHold; }),
+        ASSERT_GE(until([&] {
+                      return game().currentScene() == &game().playScene && !game().playScene.onHold;
+                  }),
                   0);
     }
 

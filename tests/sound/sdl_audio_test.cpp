@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<platform::Audio> audio;
 
     platform::PcmFormat mono8{1, 1, 11025, 11025, 1, 8};
-    std::vector<uint8_t> samples = std::vector<uint8_t>(2205, 200);   // 0.2 s
+    std::vector<uint8_t> samples = std::vector<uint8_t>(2205, 200);  // 0.2 s
 };
 
 bool waitUntilQuiet(platform::Audio& a, platform::AudioBuffer b, uint32_t ms) {
@@ -35,7 +35,8 @@ bool waitUntilQuiet(platform::Audio& a, platform::AudioBuffer b, uint32_t ms) {
 }
 
 TEST_F(SdlAudioTest, BuffersPlayStopAndShareTheirSamples) {
-    platform::AudioBuffer master = audio->createBuffer(mono8, samples.data(), uint32_t(samples.size()));
+    platform::AudioBuffer master =
+        audio->createBuffer(mono8, samples.data(), uint32_t(samples.size()));
     ASSERT_NE(master, 0u);
     platform::AudioBuffer dup = audio->duplicateBuffer(master);
     ASSERT_NE(dup, 0u);
@@ -45,8 +46,8 @@ TEST_F(SdlAudioTest, BuffersPlayStopAndShareTheirSamples) {
     EXPECT_TRUE(audio->setPan(dup, 3000));
     EXPECT_TRUE(audio->play(dup, false));
     EXPECT_TRUE(audio->status(dup) & platform::kBufferPlaying);
-    EXPECT_FALSE(audio->status(master) & platform::kBufferPlaying);   // each has its own channel
-    EXPECT_TRUE(audio->play(dup, false));   // still playing: goes on
+    EXPECT_FALSE(audio->status(master) & platform::kBufferPlaying);  // each has its own channel
+    EXPECT_TRUE(audio->play(dup, false));                            // still playing: goes on
     EXPECT_TRUE(audio->status(dup) & platform::kBufferPlaying);
     EXPECT_TRUE(waitUntilQuiet(*audio, dup, 3000)) << "a 0.2 s clip should end";
 
@@ -78,7 +79,7 @@ TEST_F(SdlAudioTest, RefusesWhatItCannotPlay) {
 
 TEST_F(SdlAudioTest, ManyEffectsGetThreeChannelsEach) {
     std::vector<platform::AudioBuffer> all;
-    for (int i = 0; i < 20 * 3; ++i) {   // more than the channels opened at first
+    for (int i = 0; i < 20 * 3; ++i) {  // more than the channels opened at first
         platform::AudioBuffer b = (i % 3 == 0) ? audio->createBuffer(mono8, samples.data(), 100)
                                                : audio->duplicateBuffer(all[size_t(i - i % 3)]);
         ASSERT_NE(b, 0u) << i;
@@ -110,7 +111,7 @@ TEST_F(SdlAudioTest, SimplePlayerCutsThePreviousClip) {
     EXPECT_TRUE(audio->simplePlay(421, true));
     EXPECT_TRUE(audio->simplePlay(418, false));
     audio->simpleStop();
-    EXPECT_FALSE(audio->simplePlay(999999, false));   // no such resource: nothing, no crash
+    EXPECT_FALSE(audio->simplePlay(999999, false));  // no such resource: nothing, no crash
 }
 
 }  // namespace

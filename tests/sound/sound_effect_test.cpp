@@ -63,7 +63,7 @@ TEST_F(SoundEffectTest, QuickPlaysAlternateDuplicatesAndAThirdRestartsNeither) {
     loadWithMixer(e);
     e.play();
     e.play();
-    e.play();   // both duplicates still sound
+    e.play();  // both duplicates still sound
     std::vector<AudioEvent> p = plays();
     ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(p[0], (AudioEvent{Kind::Play, e.buffers[1], false, false}));
@@ -71,12 +71,12 @@ TEST_F(SoundEffectTest, QuickPlaysAlternateDuplicatesAndAThirdRestartsNeither) {
     EXPECT_EQ(p[2], (AudioEvent{Kind::Play, e.buffers[1], false, true}));
     EXPECT_TRUE(audio->playing(e.buffers[1]));
     EXPECT_TRUE(audio->playing(e.buffers[2]));
-    EXPECT_FALSE(audio->playing(e.buffers[0]));   // a one-shot never uses the master
+    EXPECT_FALSE(audio->playing(e.buffers[0]));  // a one-shot never uses the master
     // Once the first duplicate has ended, the next play that reaches it starts it afresh.
     audio->finish(e.buffers[1]);
     audio->clearEvents();
-    e.play();   // duplicate 2's turn: still sounding
-    e.play();   // duplicate 1's turn
+    e.play();  // duplicate 2's turn: still sounding
+    e.play();  // duplicate 1's turn
     p = plays();
     ASSERT_EQ(p.size(), 2u);
     EXPECT_TRUE(p[0].wasPlaying);
@@ -93,7 +93,7 @@ TEST_F(SoundEffectTest, LoopingEffectPlaysTheMasterOnceUntilStopped) {
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0], (AudioEvent{Kind::Play, e.buffers[0], true, false}));
     EXPECT_TRUE(audio->looping(e.buffers[0]));
-    audio->finishAll();   // a loop does not end by itself
+    audio->finishAll();  // a loop does not end by itself
     EXPECT_TRUE(audio->playing(e.buffers[0]));
     e.stop();
     for (uint32_t b : e.buffers) EXPECT_FALSE(audio->playing(b));
@@ -113,7 +113,7 @@ TEST_F(SoundEffectTest, MuteSilencesNewPlaysButNotWhatSounds) {
     EXPECT_TRUE(plays().empty());
     EXPECT_TRUE(audio->playing(loop.buffers[0]));
     EXPECT_TRUE(audio->playing(shot.buffers[1]));
-    loop.stop();   // stopping is not muted
+    loop.stop();  // stopping is not muted
     EXPECT_FALSE(audio->playing(loop.buffers[0]));
 }
 
@@ -149,13 +149,13 @@ TEST_F(SoundEffectTest, WithoutEnoughChannelsTheSimplePlayerPlaysOneClipAtATime)
     ASSERT_TRUE(b.loadWave(421, clip));
     EXPECT_FALSE(a.useDirectSound);
     EXPECT_EQ(audio->liveBuffers(), 0u);
-    EXPECT_EQ(audio->prepared, (std::vector<uint32_t>{418, 421}));   // converted at load
+    EXPECT_EQ(audio->prepared, (std::vector<uint32_t>{418, 421}));  // converted at load
     a.play();
     EXPECT_EQ(audio->simpleResource, 418u);
-    b.play();   // cuts the first clip off
+    b.play();  // cuts the first clip off
     EXPECT_EQ(audio->simpleResource, 421u);
     EXPECT_TRUE(audio->simpleLooping);
-    a.stop();   // any effect's stop silences the player
+    a.stop();  // any effect's stop silences the player
     EXPECT_EQ(audio->simpleResource, 0u);
     std::vector<AudioEvent> p = plays();
     ASSERT_EQ(p.size(), 2u);
@@ -187,7 +187,8 @@ TEST_F(SoundEffectTest, ADamagedOrUnbufferableClipLeavesTheEffectSilent) {
     };
     std::vector<Case> cases = {
         {"format shorter than 14 bytes",
-         wavetest::WaveBuilder().fmt(1, 8000, 8, 12).data(std::vector<uint8_t>(8, 128)).bytes(), -1},
+         wavetest::WaveBuilder().fmt(1, 8000, 8, 12).data(std::vector<uint8_t>(8, 128)).bytes(),
+         -1},
         {"no samples", wavetest::WaveBuilder().fmt(1, 8000, 8).data({}).bytes(), -1},
         {"not a WAVE at all", {1, 2, 3}, -1},
         {"second duplicate fails", clip, 1},

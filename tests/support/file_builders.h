@@ -40,7 +40,11 @@ inline void putBytes(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin
 
 struct ZipEntry {
     ZipEntry(std::string n, Bytes d, uint16_t m = 0, uint32_t compressed = ~0u, Bytes x = {})
-        : name(std::move(n)), data(std::move(d)), method(m), compressedSize(compressed), extra(std::move(x)) {}
+        : name(std::move(n)),
+          data(std::move(d)),
+          method(m),
+          compressedSize(compressed),
+          extra(std::move(x)) {}
     std::string name;
     Bytes data;
     uint16_t method;          // 0 stored, 8 deflated
@@ -61,15 +65,16 @@ inline Bytes buildZip(const std::vector<ZipEntry>& entries) {
     Bytes out, central;
     for (const ZipEntry& e : entries) {
         const uint32_t offset = uint32_t(out.size());
-        const uint32_t compressed = e.compressedSize == ~0u ? uint32_t(e.data.size()) : e.compressedSize;
+        const uint32_t compressed =
+            e.compressedSize == ~0u ? uint32_t(e.data.size()) : e.compressedSize;
         auto header = [&](Bytes& b, bool centralRecord) {
             putU32LE(b, centralRecord ? 0x02014B50 : 0x04034B50);
             if (centralRecord) putU16LE(b, 20);  // version made by
             putU16LE(b, 20);                     // version needed
             putU16LE(b, 0);                      // flags
             putU16LE(b, e.method);
-            putU16LE(b, 0x6000);                 // time
-            putU16LE(b, 0x5A21);                 // date
+            putU16LE(b, 0x6000);  // time
+            putU16LE(b, 0x5A21);  // date
             putU32LE(b, crc32(e.data));
             putU32LE(b, compressed);
             putU32LE(b, uint32_t(e.data.size()));
@@ -86,7 +91,8 @@ inline Bytes buildZip(const std::vector<ZipEntry>& entries) {
             putBytes(b, e.extra);
         };
         header(out, false);
-        out.insert(out.end(), e.data.begin(), e.data.begin() + std::min<size_t>(compressed, e.data.size()));
+        out.insert(out.end(), e.data.begin(),
+                   e.data.begin() + std::min<size_t>(compressed, e.data.size()));
         for (size_t i = e.data.size(); i < compressed; ++i) out.push_back(0);
         header(central, true);
     }
@@ -124,7 +130,8 @@ inline Bytes buildRiff(uint32_t form, const std::vector<std::pair<uint32_t, Byte
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zorvik-test-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
         path_ = made ? made : "";
     }

@@ -48,10 +48,12 @@ TEST(AssetBuild, WritesEveryOutputAndTheSameBytesTwice) {
     std::vector<std::string> entries;
     for (const auto& h : *zip) entries.push_back(h.name);
     const std::vector<std::string> expected = {
-        "gamepal.pal", "intro_vrim01.pal", "background_vrim01.pal", "numbers_vrim01.pal",
-        "gaster_vrim01.pal", "misc_vrim02.pal", "background.ani", "background_a.ani",
-        "numbers.ani", "numbers_a.ani", "intro.ani", "bartender.ani", "bartender_a.ani",
-        "barsnubbar.ani", "barsnubbar_a.ani", "dansare.ani", "dansare_a.ani", "misc.ani",
+        "gamepal.pal",        "intro_vrim01.pal",  "background_vrim01.pal",
+        "numbers_vrim01.pal", "gaster_vrim01.pal", "misc_vrim02.pal",
+        "background.ani",     "background_a.ani",  "numbers.ani",
+        "numbers_a.ani",      "intro.ani",         "bartender.ani",
+        "bartender_a.ani",    "barsnubbar.ani",    "barsnubbar_a.ani",
+        "dansare.ani",        "dansare_a.ani",     "misc.ani",
         "misc_a.ani"};
     EXPECT_EQ(entries, expected);
 
@@ -59,7 +61,7 @@ TEST(AssetBuild, WritesEveryOutputAndTheSameBytesTwice) {
     ASSERT_EQ(icon.size(), 8u + 64u * 64u * 4u);
     EXPECT_EQ(assetc::getU32LE(&icon[0]), 64u);
     EXPECT_EQ(assetc::getU32LE(&icon[4]), 64u);
-    EXPECT_EQ(icon[8 + 3], 0);                                  // a clear corner
+    EXPECT_EQ(icon[8 + 3], 0);  // a clear corner
     const size_t centre = 8 + (32 * 64 + 32) * 4;
     EXPECT_EQ((std::vector<uint8_t>(icon.begin() + long(centre), icon.begin() + long(centre) + 4)),
               (std::vector<uint8_t>{255, 0, 255, 255}));
@@ -84,16 +86,24 @@ TEST(AssetBuild, FailsClearlyAndWritesNothing) {
          "misc/03-frame.svg: size is 17px x 17px, the frame is 16x17"},
         {"missing frame", [](const TempDir& d) { fs::remove(d.path / "art/numbers/09-frame.svg"); },
          "numbers: frame 9 is missing"},
-        {"extra frame", [](const TempDir& d) { d.write("art/intro/01-more.svg", testtree::svg(400, 300)); },
+        {"extra frame",
+         [](const TempDir& d) { d.write("art/intro/01-more.svg", testtree::svg(400, 300)); },
          "01-more.svg is one frame too many"},
         {"misnumbered frame",
-         [](const TempDir& d) { fs::rename(d.path / "art/misc/08-frame.svg", d.path / "art/misc/8-frame.svg"); },
+         [](const TempDir& d) {
+             fs::rename(d.path / "art/misc/08-frame.svg", d.path / "art/misc/8-frame.svg");
+         },
          "8-frame.svg is not frame 8"},
-        {"missing set", [](const TempDir& d) { fs::remove_all(d.path / "art/dansare"); }, "dansare: missing"},
-        {"missing clip", [](const TempDir& d) { fs::remove(d.path / "sound/421-test.txt"); }, "421-<name>.txt: missing"},
-        {"unknown clip", [](const TempDir& d) { d.write("sound/999-x.txt", "length 1\n"); }, "999-x.txt: not <wave number>"},
-        {"broken clip", [](const TempDir& d) { d.write("sound/418-test.txt", "length 1\nbang\n"); }, "418-test.txt: line 2"},
-        {"broken font", [](const TempDir& d) { d.write("font/glyphs.txt", "glyph A\n"); }, "glyphs.txt: font line 1"},
+        {"missing set", [](const TempDir& d) { fs::remove_all(d.path / "art/dansare"); },
+         "dansare: missing"},
+        {"missing clip", [](const TempDir& d) { fs::remove(d.path / "sound/421-test.txt"); },
+         "421-<name>.txt: missing"},
+        {"unknown clip", [](const TempDir& d) { d.write("sound/999-x.txt", "length 1\n"); },
+         "999-x.txt: not <wave number>"},
+        {"broken clip", [](const TempDir& d) { d.write("sound/418-test.txt", "length 1\nbang\n"); },
+         "418-test.txt: line 2"},
+        {"broken font", [](const TempDir& d) { d.write("font/glyphs.txt", "glyph A\n"); },
+         "glyphs.txt: font line 1"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -101,7 +111,8 @@ TEST(AssetBuild, FailsClearlyAndWritesNothing) {
         c.spoil(dir);
         std::vector<std::string> summary;
         std::string error;
-        EXPECT_FALSE(assetc::buildAssets(optionsFor(dir, dir.path / "out"), summary, &error)) << c.what;
+        EXPECT_FALSE(assetc::buildAssets(optionsFor(dir, dir.path / "out"), summary, &error))
+            << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
         EXPECT_FALSE(fs::exists(dir.path / "out")) << c.what;
     }

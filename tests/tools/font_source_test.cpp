@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -41,7 +41,9 @@ TEST(FontSource, BuildsTheStripInGlyphOrder) {
 TEST(FontSource, NamesGlyphsByCharacterOrCode) {
     // "å" in UTF-8, "space" and U+0041 all name glyphs; the rest comes from the test font.
     std::string text = testtree::fontSource();
-    auto rename = [&](const char* from, const char* to) { text.replace(text.find(from), std::strlen(from), to); };
+    auto rename = [&](const char* from, const char* to) {
+        text.replace(text.find(from), std::strlen(from), to);
+    };
     rename("glyph U+00E5\n", "glyph \xC3\xA5\n");
     rename("glyph U+0020\n", "glyph space\n");
     rename("glyph U+0061\n", "glyph a\n");
@@ -68,7 +70,9 @@ TEST(FontSource, ReportsWhatIsWrongAndWhere) {
     shortRow.replace(shortRow.find(".#####..\n"), 9, ".####\n");
     const Case cases[] = {
         {"missing glyph", without("glyph U+0021\n"), "glyph U+0021 is missing"},
-        {"drawn twice", good + "glyph U+0030\n" + good.substr(good.find("glyph U+0030\n") + 13, 14 * 9), "drawn twice"},
+        {"drawn twice",
+         good + "glyph U+0030\n" + good.substr(good.find("glyph U+0030\n") + 13, 14 * 9),
+         "drawn twice"},
         {"not in the order", good + "glyph %\n" + blankRows, "not in the font's order"},
         {"bad row", shortRow, "8 cells"},
         {"stray text", good + "hello\n", "expected \"glyph <char>\""},
@@ -96,7 +100,8 @@ TEST(FontSource, TheGamesFontIsComplete) {
         int ink = 0, lastColumn = 0;
         for (int y = 0; y < 14; ++y)
             for (int x = 0; x < 8; ++x)
-                if (strip->pixels[size_t(y) * 752 + p * 8 + size_t(x)] == 0) ++ink, lastColumn = std::max(lastColumn, x);
+                if (strip->pixels[size_t(y) * 752 + p * 8 + size_t(x)] == 0)
+                    ++ink, lastColumn = std::max(lastColumn, x);
         EXPECT_EQ(ink == 0, assetc::glyphOrder()[p] == ' ') << "glyph " << p;
         EXPECT_LT(lastColumn, 7) << "glyph " << p;
     }

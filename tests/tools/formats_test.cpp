@@ -66,7 +66,8 @@ TEST(WaveFile, ParseFollowsTheChunkRules) {
         out.insert(out.end(), body.begin(), body.end());
         return out;
     };
-    const std::vector<uint8_t> fmt16 = {1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0, 2, 0, 16, 0};
+    const std::vector<uint8_t> fmt16 = {1,    0,    1, 0, 0x11, 0x2B, 0,  0,
+                                        0x22, 0x56, 0, 0, 2,    0,    16, 0};
     const std::vector<uint8_t> fmt13(fmt16.begin(), fmt16.begin() + 13);
     struct Case {
         const char* what;
@@ -91,7 +92,7 @@ TEST(StoredZip, EveryLocalHeaderIsStoredWithItsSizesUpFront) {
         {"gamepal.pal", std::vector<uint8_t>(1048, 7)},
         {"intro.ani", {1, 2, 3}},
         {"empty.ani", {}},
-        {"bartender_a.ani", std::vector<uint8_t>(70000, 0)},   // would deflate very well
+        {"bartender_a.ani", std::vector<uint8_t>(70000, 0)},  // would deflate very well
     };
     std::string error;
     const auto zip = assetc::buildStoredZip(entries, &error);

@@ -19,13 +19,15 @@ TEST(SvgFrames, MustHaveExactlyTheirFrameSize) {
     struct Case {
         const char* what;
         std::string text;
-        const char* messagePart;   // nullptr: accepted
+        const char* messagePart;  // nullptr: accepted
     };
     const Case cases[] = {
         {"exact", svg(21, 23), nullptr},
         {"one px too wide", svg(22, 23), "size is 22px x 23px, the frame is 21x23"},
-        {"no width", "<svg xmlns=\"http://www.w3.org/2000/svg\" height=\"23\"/>", "the frame is 21x23"},
-        {"width in mm", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"21mm\" height=\"23\"/>", "21mm"},
+        {"no width", "<svg xmlns=\"http://www.w3.org/2000/svg\" height=\"23\"/>",
+         "the frame is 21x23"},
+        {"width in mm", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"21mm\" height=\"23\"/>",
+         "21mm"},
         {"shifted viewBox", svg(21, 23, "#fff", 1, "1 0 21 23"), "viewBox is \"1 0 21 23\""},
         {"not an SVG", "hello", "00-x.svg"},
     };
@@ -51,9 +53,10 @@ TEST(SvgFrames, MustHaveExactlyTheirFrameSize) {
 TEST(SvgFrames, GiveStraightColourAndAlpha) {
     TempDir dir;
     const auto file = dir.write(
-        "f.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\" viewBox=\"0 0 4 2\">"
-                 "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#ff8000\" fill-opacity=\"0.5\"/>"
-                 "<rect x=\"2\" y=\"0\" width=\"1\" height=\"2\" fill=\"#204060\"/></svg>");
+        "f.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\" viewBox=\"0 0 4 2\">"
+        "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#ff8000\" fill-opacity=\"0.5\"/>"
+        "<rect x=\"2\" y=\"0\" width=\"1\" height=\"2\" fill=\"#204060\"/></svg>");
     assetc::RgbaImage image;
     std::string error;
     ASSERT_TRUE(assetc::rasteriseSvg(file, 4, 2, image, &error)) << error;
@@ -63,18 +66,19 @@ TEST(SvgFrames, GiveStraightColourAndAlpha) {
     EXPECT_EQ(half[2], 0);
     EXPECT_NEAR(half[3], 128, 1);
     const uint8_t* solid = &image.pixels[2 * 4];
-    EXPECT_EQ((std::vector<uint8_t>(solid, solid + 4)), (std::vector<uint8_t>{0x20, 0x40, 0x60, 255}));
+    EXPECT_EQ((std::vector<uint8_t>(solid, solid + 4)),
+              (std::vector<uint8_t>{0x20, 0x40, 0x60, 255}));
     EXPECT_EQ(image.pixels[3 * 4 + 3], 0);
 }
 
 TEST(Unpremultiply, RestoresTheColourOfTranslucentPixels) {
     uint8_t out[4];
-    assetc::unpremultiply(0x80400000u, out);   // alpha 128, red premultiplied to 64
+    assetc::unpremultiply(0x80400000u, out);  // alpha 128, red premultiplied to 64
     EXPECT_EQ(out[0], 128);
     EXPECT_EQ(out[3], 128);
     assetc::unpremultiply(0x00000000u, out);
     EXPECT_EQ(out[3], 0);
-    assetc::unpremultiply(0x10FFFFFFu, out);   // out-of-range input is clamped
+    assetc::unpremultiply(0x10FFFFFFu, out);  // out-of-range input is clamped
     EXPECT_EQ(out[0], 255);
 }
 
@@ -87,7 +91,8 @@ assetc::RgbaImage rgba(int w, int h, std::vector<uint32_t> rgbaWords) {
 
 TEST(Quantising, KeepsFlatColoursAndReservesIndex253) {
     // Two frames of one batch share colours; the second has no alpha plane.
-    const auto a = rgba(3, 2, {0xFF000080, 0x00FF00FF, 0x00000000, 0x0000FFFF, 0xFF000000, 0x0000FF10});
+    const auto a =
+        rgba(3, 2, {0xFF000080, 0x00FF00FF, 0x00000000, 0x0000FFFF, 0xFF000000, 0x0000FF10});
     const auto b = rgba(2, 1, {0x00FF00FF, 0x12345600});
     assetc::QuantisedBatch q;
     std::string error;
@@ -115,7 +120,8 @@ TEST(Quantising, UsesAtMost255ColoursAndNever253ForOne) {
     assetc::RgbaImage img{64, 64, {}};
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            img.pixels.insert(img.pixels.end(), {uint8_t(x * 4), uint8_t(y * 4), uint8_t((x + y) * 2), 255});
+            img.pixels.insert(img.pixels.end(),
+                              {uint8_t(x * 4), uint8_t(y * 4), uint8_t((x + y) * 2), 255});
     assetc::QuantisedBatch q;
     std::string error;
     ASSERT_TRUE(assetc::quantiseBatch({{&img, false}}, q, &error)) << error;

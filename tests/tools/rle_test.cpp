@@ -39,36 +39,37 @@ TEST(RleEncoding, StartsWithTheDocumentedRun) {
     px.push_back(2);
     std::vector<uint8_t> out;
     assetc::encodeFrame(frame(23, 1, px), out);
-    const std::vector<uint8_t> expected = {'k', 'q', 'v', '/', 'r', 'l', 'e', 0, 0, 23, 0, 1,
-                                           1, 1, 0xFD, 21, 0, 2};
+    const std::vector<uint8_t> expected = {'k', 'q', 'v', '/', 'r', 'l',  'e', 0, 0,
+                                           23,  0,   1,   1,   1,   0xFD, 21,  0, 2};
     EXPECT_EQ(out, expected);
 }
 
 TEST(RleEncoding, ShortRunsStayLiteralAndTheEscapeAlwaysRuns) {
     // 0..8 three times each, 9..255 once: 9 is the lowest of the rarest values.
     std::vector<uint8_t> px;
-    for (int v = 0; v <= 8; ++v) px.insert(px.end(), 3, uint8_t(v));   // runs of 3: literal
+    for (int v = 0; v <= 8; ++v) px.insert(px.end(), 3, uint8_t(v));  // runs of 3: literal
     for (int v = 10; v < 256; ++v) px.push_back(uint8_t(v));
     px.push_back(9);
     std::vector<uint8_t> out;
     assetc::encodeFrame(frame(int(px.size()), 1, px), out);
-    ASSERT_EQ(out[12], 9);   // escape
+    ASSERT_EQ(out[12], 9);  // escape
     const std::vector<uint8_t> stream(out.begin() + 13, out.end());
-    EXPECT_EQ(stream.size(), px.size() - 1 + 3);   // all literal but the escape's own run
-    EXPECT_EQ(std::vector<uint8_t>(stream.end() - 3, stream.end()), (std::vector<uint8_t>{9, 9, 1}));
+    EXPECT_EQ(stream.size(), px.size() - 1 + 3);  // all literal but the escape's own run
+    EXPECT_EQ(std::vector<uint8_t>(stream.end() - 3, stream.end()),
+              (std::vector<uint8_t>{9, 9, 1}));
 }
 
 TEST(RleEncoding, RoundTripsEveryKindOfFrame) {
     std::vector<IndexedFrame> frames;
-    frames.push_back(frame(400, 300, std::vector<uint8_t>(400 * 300, 253)));   // runs > 255
+    frames.push_back(frame(400, 300, std::vector<uint8_t>(400 * 300, 253)));  // runs > 255
     std::vector<uint8_t> noise(37 * 29);
     uint32_t s = 12345;
     for (uint8_t& b : noise) b = uint8_t((s = s * 1103515245u + 12345u) >> 24);
-    frames.push_back(frame(37, 29, noise));                                    // every value
+    frames.push_back(frame(37, 29, noise));  // every value
     std::vector<uint8_t> mixed;
     for (int i = 0; i < 600; ++i) mixed.push_back(uint8_t(i / 7 % 3 == 0 ? 0 : i % 256));
     frames.push_back(frame(20, 30, mixed));
-    frames.push_back(frame(0, 5, {}));                                         // empty
+    frames.push_back(frame(0, 5, {}));  // empty
     frames.push_back(frame(1, 1, {253}));
     const std::vector<uint8_t> file = assetc::encodeFile(frames);
     std::string error;
@@ -85,7 +86,8 @@ TEST(RleEncoding, RoundTripsEveryKindOfFrame) {
 }
 
 TEST(RleDecoding, RejectsDamagedFilesWithoutReadingPastThem) {
-    const std::vector<uint8_t> good = assetc::encodeFile({frame(4, 4, std::vector<uint8_t>(16, 7))});
+    const std::vector<uint8_t> good =
+        assetc::encodeFile({frame(4, 4, std::vector<uint8_t>(16, 7))});
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_FALSE(assetc::decodeFile(good.data(), cut)) << "cut at " << cut;
     std::vector<uint8_t> badMagic = good;

@@ -25,7 +25,7 @@ TEST(Synth, OneShotIsLevelledFadedAndFreeOfDc) {
     assetc::RenderedClip clip;
     std::string error;
     ASSERT_TRUE(assetc::renderClip(source, 1, clip, &error)) << error;
-    EXPECT_EQ(clip.samples.size(), 5513u);   // 0.5 s at 11025 Hz, rounded
+    EXPECT_EQ(clip.samples.size(), 5513u);  // 0.5 s at 11025 Hz, rounded
     EXPECT_LE(clip.peakDb, assetc::kPeakCeilingDb);
     EXPECT_GT(clip.peakDb, -12.0);
     EXPECT_LT(std::fabs(dcOf(clip.samples)), 0.002);
@@ -51,11 +51,12 @@ TEST(Synth, LoopClosesWithoutAStep) {
     for (size_t i = 1; i < clip.samples.size(); ++i)
         maxStep = std::max(maxStep, std::abs(clip.samples[i] - clip.samples[i - 1]));
     EXPECT_LE(std::abs(clip.samples.front() - clip.samples.back()), maxStep);
-    EXPECT_NE(clip.samples.front(), 0);   // no fade on a loop
+    EXPECT_NE(clip.samples.front(), 0);  // no fade on a loop
 }
 
 TEST(Synth, SameDescriptionAndSeedGiveTheSameSamples) {
-    const std::string source = "tempo 60\nlength 0.3s\ninst n noise decay=0.05\nseq n 0 0.05 2 | x x .\n";
+    const std::string source =
+        "tempo 60\nlength 0.3s\ninst n noise decay=0.05\nseq n 0 0.05 2 | x x .\n";
     assetc::RenderedClip a, b, c;
     ASSERT_TRUE(assetc::renderClip(source, 7, a, nullptr));
     ASSERT_TRUE(assetc::renderClip(source, 7, b, nullptr));

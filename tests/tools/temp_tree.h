@@ -12,7 +12,8 @@ namespace testtree {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorvik-tools-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zorvik-tools-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         path = pattern;
     }
@@ -35,7 +36,8 @@ public:
 // An SVG of the given size: a filled rectangle inset by `inset` px on a clear ground.
 inline std::string svg(int w, int h, const std::string& fill = "#3366cc", int inset = 1,
                        const std::string& viewBox = "") {
-    const std::string box = viewBox.empty() ? "0 0 " + std::to_string(w) + " " + std::to_string(h) : viewBox;
+    const std::string box =
+        viewBox.empty() ? "0 0 " + std::to_string(w) + " " + std::to_string(h) : viewBox;
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) +
            "\" height=\"" + std::to_string(h) + "\" viewBox=\"" + box + "\"><rect x=\"" +
            std::to_string(inset) + "\" y=\"" + std::to_string(inset) + "\" width=\"" +

@@ -63,7 +63,8 @@ TEST(DialogTemplate, RejectsDamagedTemplates) {
         {"negative position", "DIALOG 1 1\nCONTROL 1 edit \"\" -1 1 1 1\n"},
         {"huge number", "DIALOG 1 1\nCONTROL 1 edit \"\" 999999999999 1 1 1\n"},
         {"identifier beyond 16 bits", "DIALOG 1 1\nCONTROL 70000 edit \"\" 1 1 1 1\n"},
-        {"duplicate identifier", "DIALOG 1 1\nCONTROL 1 edit \"\" 1 1 1 1\nCONTROL 1 edit \"\" 1 1 1 1\n"},
+        {"duplicate identifier",
+         "DIALOG 1 1\nCONTROL 1 edit \"\" 1 1 1 1\nCONTROL 1 edit \"\" 1 1 1 1\n"},
         {"size missing on a control", "DIALOG 1 1\nCONTROL 1 edit \"\" 1 1 1\n"},
         {"unknown statement", "DIALOG 1 1\nMENU 5\n"},
         {"unknown dialog style", "DIALOG 1 1\nSTYLE round\n"},
@@ -85,7 +86,8 @@ TEST(DialogTemplate, TheInfoAndQuestionTemplates) {
     EXPECT_FALSE(info.style & platform::dlg::SysMenu);
     const platform::DialogControl* body = info.control(1007);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ((std::vector<int>{body->x, body->y, body->width, body->height}), (std::vector<int>{7, 7, 263, 84}));
+    EXPECT_EQ((std::vector<int>{body->x, body->y, body->width, body->height}),
+              (std::vector<int>{7, 7, 263, 84}));
     EXPECT_TRUE(body->style & platform::ctl::VScroll);
     EXPECT_TRUE(body->style & platform::ctl::ReadOnly);
     EXPECT_EQ(info.defaultButton(), platform::kIdOk);
@@ -148,7 +150,7 @@ TEST_F(InfoDialogsTest, InfoWithoutBodyStillSetsTheOkText) {
     EXPECT_EQ(d->initTexts.at(1007), "");
     EXPECT_EQ(d->initCaption, "");
     EXPECT_EQ(d->initTexts.at(platform::kIdOk), "Fine");
-    EXPECT_TRUE(d->ended);   // Enter answers the default button
+    EXPECT_TRUE(d->ended);  // Enter answers the default button
 }
 
 TEST_F(InfoDialogsTest, InfoIgnoresEscapeAndCloseAndRepaintsTheGameWhenMoved) {
@@ -161,7 +163,7 @@ TEST_F(InfoDialogsTest, InfoIgnoresEscapeAndCloseAndRepaintsTheGameWhenMoved) {
     const platform::headless::ShownDialog* d = dialogs->last();
     EXPECT_TRUE(d->ended);
     EXPECT_EQ(d->answersUsed, 4);
-    EXPECT_EQ(presents(), before + 1);   // the move, and only the move
+    EXPECT_EQ(presents(), before + 1);  // the move, and only the move
 }
 
 struct QuestionCase {
@@ -177,9 +179,16 @@ TEST_F(InfoDialogsTest, RegistrationQuestionAnswers) {
         {"Yes", true, {DialogAnswer::press(platform::kIdYes)}, true, 1},
         {"No", true, {DialogAnswer::press(platform::kIdNo)}, false, 1},
         {"Enter answers Yes", true, {DialogAnswer::enter()}, true, 1},
-        {"Escape and close do nothing", true,
-         {DialogAnswer::escape(), DialogAnswer::close(), DialogAnswer::press(platform::kIdNo)}, false, 3},
-        {"Yes without an offer asks for nothing", false, {DialogAnswer::press(platform::kIdYes)}, false, 1},
+        {"Escape and close do nothing",
+         true,
+         {DialogAnswer::escape(), DialogAnswer::close(), DialogAnswer::press(platform::kIdNo)},
+         false,
+         3},
+        {"Yes without an offer asks for nothing",
+         false,
+         {DialogAnswer::press(platform::kIdYes)},
+         false,
+         1},
     };
     for (const QuestionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,8 +235,10 @@ TEST_F(InfoDialogsTest, AScriptThatRunsOutClosesTheDialogInsteadOfHanging) {
 
 TEST_F(InfoDialogsTest, MessageBoxesAnswerFromTheScript) {
     dialogs->answerMessage(platform::kIdNo);
-    EXPECT_EQ(dialogs->messageBox("More?", "Sent", platform::MessageButtons::YesNo), platform::kIdNo);
-    EXPECT_EQ(dialogs->messageBox("Done", "Reg OK", platform::MessageButtons::OkCancel), platform::kIdOk);
+    EXPECT_EQ(dialogs->messageBox("More?", "Sent", platform::MessageButtons::YesNo),
+              platform::kIdNo);
+    EXPECT_EQ(dialogs->messageBox("Done", "Reg OK", platform::MessageButtons::OkCancel),
+              platform::kIdOk);
     ASSERT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->messages[0].caption, "Sent");
     EXPECT_EQ(dialogs->messages[1].buttons, platform::MessageButtons::OkCancel);

@@ -55,21 +55,21 @@ TEST_F(SdlDialogsTest, EnterAnswersTheDefaultButton) {
     ASSERT_TRUE(platform::loadDialogTemplate(129, t));
     std::vector<uint16_t> commands;
     int paints = 0;
-    int result = platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m,
-                                                uint16_t id) {
-        if (m == platform::DialogMessage::Init) {
-            d.setCaption("How to play");
-            d.setItemText(1007, std::string(3000, 'x'));   // long enough to scroll
-            EXPECT_EQ(d.itemText(1007, 10), std::string(10, 'x'));
-            pushKey(SDL_SCANCODE_RETURN, true);
-        } else if (m == platform::DialogMessage::Paint) {
-            ++paints;
-        } else if (m == platform::DialogMessage::Command) {
-            commands.push_back(id);
-            pushKey(SDL_SCANCODE_RETURN, false);
-            d.end(7);
-        }
-    });
+    int result = platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setCaption("How to play");
+                d.setItemText(1007, std::string(3000, 'x'));  // long enough to scroll
+                EXPECT_EQ(d.itemText(1007, 10), std::string(10, 'x'));
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Paint) {
+                ++paints;
+            } else if (m == platform::DialogMessage::Command) {
+                commands.push_back(id);
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(7);
+            }
+        });
     EXPECT_EQ(result, 7);
     EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
     EXPECT_EQ(paints, 1);
@@ -93,7 +93,9 @@ TEST_F(SdlDialogsTest, ReadOnlyTextShowsOnBandsOverTheFieldsBackground) {
         ASSERT_NE(r, nullptr);
         ASSERT_EQ(SDL_GetRendererOutputSize(r, &width, &height), 0);
         pixels.assign(size_t(width) * size_t(height), 0);
-        ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4), 0);
+        ASSERT_EQ(
+            SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4),
+            0);
         d.end(0);
     });
     // Some row holds a white band that ends in the light grey of the rest of the box.
@@ -110,7 +112,8 @@ TEST_F(SdlDialogsTest, ReadOnlyTextShowsOnBandsOverTheFieldsBackground) {
                 if (white >= 10 && x + 10 < width) {
                     bool field = true;
                     for (int i = 0; i < 10; ++i)
-                        field = field && pixels[size_t(y) * size_t(width) + size_t(x + i)] == 0xFFC0C0C0;
+                        field = field &&
+                                pixels[size_t(y) * size_t(width) + size_t(x + i)] == 0xFFC0C0C0;
                     bandThenField = bandThenField || field;
                 }
                 white = 0;
@@ -125,21 +128,22 @@ TEST_F(SdlDialogsTest, EscapeArrivesAsCancelAndTheFocusedButtonTakesEnter) {
     platform::DialogTemplate t;
     ASSERT_TRUE(platform::loadDialogTemplate(135, t));
     std::vector<uint16_t> commands;
-    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
-        if (m == platform::DialogMessage::Init) {
-            d.setFocus(platform::kIdNo);
-            pushKey(SDL_SCANCODE_ESCAPE, true);
-        } else if (m == platform::DialogMessage::Command) {
-            commands.push_back(id);
-            if (id == platform::kIdCancel) {   // ignored, as the question does
-                pushKey(SDL_SCANCODE_ESCAPE, false);
-                pushKey(SDL_SCANCODE_RETURN, true);
-            } else {
-                pushKey(SDL_SCANCODE_RETURN, false);
-                d.end(0);
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setFocus(platform::kIdNo);
+                pushKey(SDL_SCANCODE_ESCAPE, true);
+            } else if (m == platform::DialogMessage::Command) {
+                commands.push_back(id);
+                if (id == platform::kIdCancel) {  // ignored, as the question does
+                    pushKey(SDL_SCANCODE_ESCAPE, false);
+                    pushKey(SDL_SCANCODE_RETURN, true);
+                } else {
+                    pushKey(SDL_SCANCODE_RETURN, false);
+                    d.end(0);
+                }
             }
-        }
-    });
+        });
     EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdCancel, platform::kIdNo}));
 }
 
@@ -152,36 +156,39 @@ TEST_F(SdlDialogsTest, TypedTextReachesTheProgramAndSetTextShowsInTheField) {
         "CONTROL 1 defpushbutton \"OK\" 10 40 50 14 tabstop\n"
         "CONTROL 1003 edit \"\" 10 10 150 12 border tabstop autohscroll\n"
         "CONTROL 1004 edit \"\" 10 24 150 12 border tabstop password\n",
-        t, &error)) << error;
+        t, &error))
+        << error;
     std::string login, password;
-    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
-        if (m == platform::DialogMessage::Init) {
-            d.setItemText(1004, "secret");
-            d.setFocus(1003);
-            d.redraw();   // the focus reaches the field
-            d.redraw();
-            SDL_Event e{};
-            e.type = SDL_TEXTINPUT;
-            std::strcpy(e.text.text, "bob");
-            SDL_PushEvent(&e);
-            d.redraw();
-            pushKey(SDL_SCANCODE_RETURN, true);
-        } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
-            login = d.itemText(1003, 64);
-            password = d.itemText(1004, 3);
-            pushKey(SDL_SCANCODE_RETURN, false);
-            d.end(0);
-        }
-    });
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setItemText(1004, "secret");
+                d.setFocus(1003);
+                d.redraw();  // the focus reaches the field
+                d.redraw();
+                SDL_Event e{};
+                e.type = SDL_TEXTINPUT;
+                std::strcpy(e.text.text, "bob");
+                SDL_PushEvent(&e);
+                d.redraw();
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+                login = d.itemText(1003, 64);
+                password = d.itemText(1004, 3);
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(0);
+            }
+        });
     EXPECT_EQ(login, "bob");
-    EXPECT_EQ(password, "sec");   // cut to the length asked for
+    EXPECT_EQ(password, "sec");  // cut to the length asked for
 }
 
 TEST_F(SdlDialogsTest, MessageBoxAnswers) {
     // Enter on a Yes/No box is Yes; Escape on an OK box is OK.
     pushKey(SDL_SCANCODE_RETURN, true);
-    EXPECT_EQ(platform::dialogs().messageBox("More friends?", "Sent", platform::MessageButtons::YesNo),
-              platform::kIdYes);
+    EXPECT_EQ(
+        platform::dialogs().messageBox("More friends?", "Sent", platform::MessageButtons::YesNo),
+        platform::kIdYes);
     pushKey(SDL_SCANCODE_RETURN, false);
     pushKey(SDL_SCANCODE_ESCAPE, true);
     EXPECT_EQ(platform::dialogs().messageBox("Saved.", "Note", platform::MessageButtons::Ok),
@@ -194,25 +201,30 @@ TEST_F(SdlDialogsTest, AMessageBoxOverADialogAnswersFirst) {
     platform::DialogTemplate t;
     ASSERT_TRUE(platform::loadDialogTemplate(129, t));
     int boxAnswer = 0;
-    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
-        if (m == platform::DialogMessage::Init) {
-            pushKey(SDL_SCANCODE_RETURN, true);
-        } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
-            pushKey(SDL_SCANCODE_RETURN, false);
-            // The next press comes a few frames later, from another thread, as a player's would.
-            SDL_TimerID timer = SDL_AddTimer(80, [](Uint32, void*) -> Uint32 {
-                pushKey(SDL_SCANCODE_N, true);   // not an answer
-                pushKey(SDL_SCANCODE_ESCAPE, true);
-                return 0;
-            }, nullptr);
-            boxAnswer = platform::dialogs().messageBox("Done.", "Reg OK", platform::MessageButtons::OkCancel);
-            SDL_RemoveTimer(timer);
-            pushKey(SDL_SCANCODE_ESCAPE, false);
-            pushKey(SDL_SCANCODE_N, false);
-            d.end(0);
-        }
-    });
-    EXPECT_EQ(boxAnswer, platform::kIdCancel);   // Escape on an OK/Cancel box
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+                pushKey(SDL_SCANCODE_RETURN, false);
+                // The next press comes a few frames later, from another thread, as a player's would.
+                SDL_TimerID timer = SDL_AddTimer(
+                    80,
+                    [](Uint32, void*) -> Uint32 {
+                        pushKey(SDL_SCANCODE_N, true);  // not an answer
+                        pushKey(SDL_SCANCODE_ESCAPE, true);
+                        return 0;
+                    },
+                    nullptr);
+                boxAnswer = platform::dialogs().messageBox("Done.", "Reg OK",
+                                                           platform::MessageButtons::OkCancel);
+                SDL_RemoveTimer(timer);
+                pushKey(SDL_SCANCODE_ESCAPE, false);
+                pushKey(SDL_SCANCODE_N, false);
+                d.end(0);
+            }
+        });
+    EXPECT_EQ(boxAnswer, platform::kIdCancel);  // Escape on an OK/Cancel box
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ TEST(TextTableParse, Cases) {
         {"two records", "|key|[a]|str|A|key|[b]|str|B", {{"[a]", "A"}, {"[b]", "B"}}},
         {"empty text", "|key|[a]|str||key|[b]|str|B", {{"[a]", ""}, {"[b]", "B"}}},
         {"last text runs to the end", "|key|[a]|str|one\r\ntwo\n", {{"[a]", "one\r\ntwo\n"}}},
-        {"duplicate keys are both kept", "|key|[a]|str|1|key|[a]|str|2", {{"[a]", "1"}, {"[a]", "2"}}},
+        {"duplicate keys are both kept",
+         "|key|[a]|str|1|key|[a]|str|2",
+         {{"[a]", "1"}, {"[a]", "2"}}},
         {"a text may hold |str|", "|key|[a]|str|x|str|y", {{"[a]", "x|str|y"}}},
         {"a record without |str| ends the table", "|key|[a]|str|A|key|[b]", {{"[a]", "A"}}},
         {"empty source", "", {}},
@@ -82,15 +84,26 @@ TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
         {"[txt_info_compoinfo_head]", "Info about competition"},
         {"[txt_info_comporules_head]", "Rules of competition"},
         {"[txt_info_comporules_body]", ""},
-        {"[ok]", "OK"}, {"[cancel]", "Cancel"}, {"[yes]", "Yes"}, {"[no]", "No"},
+        {"[ok]", "OK"},
+        {"[cancel]", "Cancel"},
+        {"[yes]", "Yes"},
+        {"[no]", "No"},
         {"[regquery_head]", "Register your score"},
-        {"[regquery_body]", "Do you want to register your score and join in the competition? (requires Internet connection)"},
-        {"[reg_head_begin]", "Register your score ("}, {"[reg_head_end]", ")"},
-        {"[reg_newuser_btn]", "New User"}, {"[reg_sending_btn]", "Sending..."},
-        {"[reg_again_btn]", "Try again"}, {"[reg_user_grp]", "Username (e-mail address)"},
-        {"[reg_passwd_grp]", "Password"}, {"[regok_head]", "Reg OK"},
-        {"[mnu_game]", "Game"}, {"[mnu_game_new]", "New game (F1)"},
-        {"[mnu_game_start]", "Start game (space)"}, {"[mnu_game_quit]", "Quit (Alt+F4)"},
+        {"[regquery_body]",
+         "Do you want to register your score and join in the competition? (requires Internet "
+         "connection)"},
+        {"[reg_head_begin]", "Register your score ("},
+        {"[reg_head_end]", ")"},
+        {"[reg_newuser_btn]", "New User"},
+        {"[reg_sending_btn]", "Sending..."},
+        {"[reg_again_btn]", "Try again"},
+        {"[reg_user_grp]", "Username (e-mail address)"},
+        {"[reg_passwd_grp]", "Password"},
+        {"[regok_head]", "Reg OK"},
+        {"[mnu_game]", "Game"},
+        {"[mnu_game_new]", "New game (F1)"},
+        {"[mnu_game_start]", "Start game (space)"},
+        {"[mnu_game_quit]", "Quit (Alt+F4)"},
         {"[mnu_settings_sfx]", "Sound Fx"},
         {"[bgrp_compoinfo]", "Info about\ncompetition"},
         {"[bgrp_comporules]", "Rules of\ncompetition"},
@@ -98,7 +111,8 @@ TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
         {"[sendgame_sender]", "Your e-mail address (sender):"},
         {"[sendgame_recipient]", "Your friend's e-mail address (recipient):"},
         {"[sent_body]", "Do you want to send the game to more friends now?"},
-        {"[space_continue]", "Press space..."}, {"[space_continue2]", "Press space"},
+        {"[space_continue]", "Press space..."},
+        {"[space_continue2]", "Press space"},
     };
     for (const auto& [key, text] : fixed) EXPECT_STREQ(t.lookup(key), text) << key;
     EXPECT_EQ(std::string(t.lookup("[txt_info_tolvo_head]")).rfind("About ", 0), 0u);
@@ -139,9 +153,12 @@ protected:
         ASSERT_TRUE(backend->window->create(wanted));
         bar.setColumn(401, 2, 130);
         const std::vector<std::tuple<const char*, uint32_t, int>> buttons = {
-            {"[bgrp_gamerules]", 40002, 38}, {"[bgrp_compoinfo]", 40030, 49},
-            {"[bgrp_reg]", 40007, 38},       {"[bgrp_clientwww]", 40009, 38},
-            {"[bgrp_tolvowww]", 40010, 38},  {"[bgrp_send]", 40031, 49},
+            {"[bgrp_gamerules]", 40002, 38},
+            {"[bgrp_compoinfo]", 40030, 49},
+            {"[bgrp_reg]", 40007, 38},
+            {"[bgrp_clientwww]", 40009, 38},
+            {"[bgrp_tolvowww]", 40010, 38},
+            {"[bgrp_send]", 40031, 49},
             {"", 0, 48}};
         for (auto [caption, command, height] : buttons)
             bar.addButton(new BarButton(caption, command), height);
@@ -178,19 +195,19 @@ TEST_F(LocaliseTest, LoadShowsTextsAndClearPutsTheKeysBack) {
     std::vector<std::string> shown = menuTexts();
     ASSERT_EQ(shown.size(), keys.size());
     EXPECT_EQ(shown.front(), "Game");
-    EXPECT_EQ(shown.back(), " ");   // the blank item stays blank
+    EXPECT_EQ(shown.back(), " ");  // the blank item stays blank
     for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_EQ(shown[i], t.lookup(keys[i].c_str()));
     EXPECT_EQ(t.savedMenuTexts, keys);
     platform::MenuItem* sfx = backend->window->menu()->findById(40034);
     ASSERT_NE(sfx, nullptr);
     EXPECT_EQ(sfx->text, "Sound Fx");
-    EXPECT_TRUE(sfx->checked);   // only the text changes
+    EXPECT_TRUE(sfx->checked);  // only the text changes
 
     std::vector<std::string> c = captions();
     EXPECT_EQ(c[0], "How to play");
     EXPECT_EQ(c[1], "Info about\ncompetition");
-    EXPECT_EQ(c[6], "");                      // the filler keeps its empty caption
-    EXPECT_EQ(t.savedCaptions.size(), 6u);    // and takes no place among the saved ones
+    EXPECT_EQ(c[6], "");                    // the filler keeps its empty caption
+    EXPECT_EQ(t.savedCaptions.size(), 6u);  // and takes no place among the saved ones
     EXPECT_TRUE(t.buttonsLocalised);
     // The button windows show the new captions too.
     EXPECT_EQ(backend->window->button(static_cast<BarButton*>(bar.first())->buttonWindow)->caption,
@@ -225,7 +242,7 @@ TEST_F(LocaliseTest, ATableBeingDestroyedLeavesMenuAndButtonsAlone) {
         t.attachWindow(backend->window);
         t.setButtonBar(&bar);
         t.load(builtInTextTable());
-    }   // the destructor must not put anything back
+    }  // the destructor must not put anything back
     EXPECT_EQ(menuTexts()[0], "Game");
     EXPECT_EQ(captions()[0], "How to play");
 }

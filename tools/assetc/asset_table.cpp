@@ -10,15 +10,23 @@ std::vector<FrameSize> repeat(FrameSize size, int count) {
 
 const std::vector<SetEntry>& animationSets() {
     static const std::vector<SetEntry> sets = {
-        {"background", "background.ani", "background_vrim01.pal",
-         {{172, 115}, {202, 90}, {400, 300}}, 2},
+        {"background",
+         "background.ani",
+         "background_vrim01.pal",
+         {{172, 115}, {202, 90}, {400, 300}},
+         2},
         {"numbers", "numbers.ani", "numbers_vrim01.pal", repeat({24, 27}, 10), 10},
         {"intro", "intro.ani", "intro_vrim01.pal", {{400, 300}}, 0},
-        {"bartender", "bartender.ani", "gaster_vrim01.pal",
-         {{21, 23}, {56, 41}, {56, 41}, {56, 41}, {60, 82}, {60, 82}, {45, 53}, {45, 53}}, 8},
+        {"bartender",
+         "bartender.ani",
+         "gaster_vrim01.pal",
+         {{21, 23}, {56, 41}, {56, 41}, {56, 41}, {60, 82}, {60, 82}, {45, 53}, {45, 53}},
+         8},
         {"barsnubbar", "barsnubbar.ani", "gaster_vrim01.pal", repeat({84, 120}, 8), 8},
         {"dansare", "dansare.ani", "gaster_vrim01.pal", repeat({102, 122}, 12), 12},
-        {"misc", "misc.ani", "misc_vrim02.pal",
+        {"misc",
+         "misc.ani",
+         "misc_vrim02.pal",
          {{7, 16}, {72, 19}, {41, 19}, {16, 17}, {44, 33}, {20, 18}, {25, 15}, {6, 21}, {70, 19}},
          9},
     };
@@ -27,7 +35,7 @@ const std::vector<SetEntry>& animationSets() {
 
 const std::vector<std::string>& paletteBatches() {
     static const std::vector<std::string> batches = {
-        "intro_vrim01.pal", "background_vrim01.pal", "numbers_vrim01.pal",
+        "intro_vrim01.pal",  "background_vrim01.pal", "numbers_vrim01.pal",
         "gaster_vrim01.pal", "misc_vrim02.pal",
     };
     return batches;

@@ -15,11 +15,11 @@ struct FrameSize {
 };
 
 struct SetEntry {
-    const char* folder;              // assets/art/<folder>/
-    const char* file;                // built name in the archive, e.g. "background.ani"
-    const char* batch;               // palette file of its batch, e.g. "background_vrim01.pal"
-    std::vector<FrameSize> frames;   // in file-name order of the folder
-    int alphaFrames;                 // frames 0 .. alphaFrames-1 get an alpha plane
+    const char* folder;             // assets/art/<folder>/
+    const char* file;               // built name in the archive, e.g. "background.ani"
+    const char* batch;              // palette file of its batch, e.g. "background_vrim01.pal"
+    std::vector<FrameSize> frames;  // in file-name order of the folder
+    int alphaFrames;                // frames 0 .. alphaFrames-1 get an alpha plane
 };
 
 // The sets in the order their batches are listed; the icon is separate (RGBA, no palette).

@@ -31,11 +31,16 @@ int main(int argc, char** argv) {
             usage();
             return 2;
         }
-        if (arg == "--art") options.artDir = v;
-        else if (arg == "--font") options.fontFile = v;
-        else if (arg == "--sound") options.soundDir = v;
-        else if (arg == "--out") options.outDir = v;
-        else if (arg == "--threads") options.threads = unsigned(std::strtoul(v, nullptr, 10));
+        if (arg == "--art")
+            options.artDir = v;
+        else if (arg == "--font")
+            options.fontFile = v;
+        else if (arg == "--sound")
+            options.soundDir = v;
+        else if (arg == "--out")
+            options.outDir = v;
+        else if (arg == "--threads")
+            options.threads = unsigned(std::strtoul(v, nullptr, 10));
         else {
             usage();
             return 2;

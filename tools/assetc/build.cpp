@@ -1,10 +1,10 @@
 #include "build.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -87,8 +87,8 @@ bool listFrameFiles(const fs::path& folder, size_t expected, std::vector<fs::pat
                         "<role>.svg); the set has " + std::to_string(expected) + " frames");
         const std::string name = files[i].filename().string();
         if (i >= expected)
-            return fail(name + " is one frame too many; the set has " +
-                        std::to_string(expected) + " frames");
+            return fail(name + " is one frame too many; the set has " + std::to_string(expected) +
+                        " frames");
         if (name.rfind(prefix, 0) != 0)
             return fail(name + " is not frame " + std::to_string(i) + " (expected " + prefix +
                         "<role>.svg)");
@@ -116,7 +116,7 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
 
     // 1. Every frame file, checked against the table before any work is done.
     std::vector<RasterJob> raster;
-    std::vector<size_t> firstJob;   // per set, index of its frame 0 in `raster`
+    std::vector<size_t> firstJob;  // per set, index of its frame 0 in `raster`
     for (const SetEntry& set : sets) {
         std::vector<fs::path> files;
         if (!listFrameFiles(options.artDir / set.folder, set.frames.size(), files, error))
@@ -129,33 +129,35 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
         if (!listFrameFiles(options.artDir / kIconFolder, 1, files, error)) return false;
         raster.push_back({files[0], kIconSize, {}});
     }
-    if (!runParallel(raster.size(), options.threads,
-                     [&](size_t i, std::string* why) {
-                         RasterJob& j = raster[i];
-                         return rasteriseSvg(j.file, j.size.width, j.size.height, j.image, why);
-                     },
-                     error))
+    if (!runParallel(
+            raster.size(), options.threads,
+            [&](size_t i, std::string* why) {
+                RasterJob& j = raster[i];
+                return rasteriseSvg(j.file, j.size.width, j.size.height, j.image, why);
+            },
+            error))
         return false;
 
     // 2. One joint palette per batch.
     const std::vector<std::string>& batches = paletteBatches();
     std::vector<QuantisedBatch> quantised(batches.size());
-    std::vector<std::vector<std::pair<size_t, size_t>>> members(batches.size());   // (set, frame)
+    std::vector<std::vector<std::pair<size_t, size_t>>> members(batches.size());  // (set, frame)
     for (size_t b = 0; b < batches.size(); ++b)
         for (size_t s = 0; s < sets.size(); ++s)
             if (sets[s].batch == batches[b])
                 for (size_t f = 0; f < sets[s].frames.size(); ++f) members[b].push_back({s, f});
-    if (!runParallel(batches.size(), options.threads,
-                     [&](size_t b, std::string* why) {
-                         std::vector<BatchFrame> frames;
-                         for (auto [s, f] : members[b])
-                             frames.push_back({&raster[firstJob[s] + f].image,
-                                               int(f) < sets[s].alphaFrames});
-                         if (quantiseBatch(frames, quantised[b], why)) return true;
-                         *why = batches[b] + ": " + *why;
-                         return false;
-                     },
-                     error))
+    if (!runParallel(
+            batches.size(), options.threads,
+            [&](size_t b, std::string* why) {
+                std::vector<BatchFrame> frames;
+                for (auto [s, f] : members[b])
+                    frames.push_back(
+                        {&raster[firstJob[s] + f].image, int(f) < sets[s].alphaFrames});
+                if (quantiseBatch(frames, quantised[b], why)) return true;
+                *why = batches[b] + ": " + *why;
+                return false;
+            },
+            error))
         return false;
 
     // 3. Palettes first, then each set with its companion, all under lower-case names.
@@ -163,17 +165,19 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
     std::map<std::string, const Palette*> paletteOf;
     for (size_t b = 0; b < batches.size(); ++b) paletteOf[batches[b]] = &quantised[b].palette;
     Palette game = *paletteOf.at(kGamePaletteSource);
-    game[0] = {250, 248, 240};   // the font's glyph colour before the text node recolours it
+    game[0] = {250, 248, 240};  // the font's glyph colour before the text node recolours it
     entries.push_back({kGamePalette, encodePalette(game)});
     for (size_t b = 0; b < batches.size(); ++b)
         entries.push_back({batches[b], encodePalette(quantised[b].palette)});
     for (size_t s = 0; s < sets.size(); ++s) {
         const SetEntry& set = sets[s];
-        const size_t b = size_t(std::find(batches.begin(), batches.end(), set.batch) - batches.begin());
+        const size_t b =
+            size_t(std::find(batches.begin(), batches.end(), set.batch) - batches.begin());
         std::vector<IndexedFrame> colour, alpha;
         size_t colourSeen = 0, alphaSeen = 0;
         for (size_t m = 0; m < members[b].size(); ++m) {
-            const bool keepsAlpha = int(members[b][m].second) < sets[members[b][m].first].alphaFrames;
+            const bool keepsAlpha =
+                int(members[b][m].second) < sets[members[b][m].first].alphaFrames;
             if (members[b][m].first == s) {
                 colour.push_back(quantised[b].colour[colourSeen]);
                 if (keepsAlpha) alpha.push_back(quantised[b].alpha[alphaSeen]);
@@ -230,7 +234,8 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
         }
         fs::path& slot = clipSources[size_t(it - clips.begin())];
         if (!slot.empty()) {
-            if (error) *error = p.string() + ": a second description of clip " + std::to_string(number);
+            if (error)
+                *error = p.string() + ": a second description of clip " + std::to_string(number);
             return false;
         }
         slot = p;
@@ -243,20 +248,21 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
             return false;
         }
     std::vector<RenderedClip> rendered(clips.size());
-    if (!runParallel(clips.size(), options.threads,
-                     [&](size_t c, std::string* why) {
-                         std::vector<uint8_t> text;
-                         if (!readWholeFile(clipSources[c], text)) {
-                             *why = clipSources[c].string() + ": cannot be read";
-                             return false;
-                         }
-                         if (renderClip(std::string(text.begin(), text.end()),
-                                        uint32_t(clips[c]) * 7919u, rendered[c], why))
-                             return true;
-                         *why = clipSources[c].string() + ": " + *why;
-                         return false;
-                     },
-                     error))
+    if (!runParallel(
+            clips.size(), options.threads,
+            [&](size_t c, std::string* why) {
+                std::vector<uint8_t> text;
+                if (!readWholeFile(clipSources[c], text)) {
+                    *why = clipSources[c].string() + ": cannot be read";
+                    return false;
+                }
+                if (renderClip(std::string(text.begin(), text.end()), uint32_t(clips[c]) * 7919u,
+                               rendered[c], why))
+                    return true;
+                *why = clipSources[c].string() + ": " + *why;
+                return false;
+            },
+            error))
         return false;
 
     // 6. The icon: width, height (u32 LE), then R, G, B, A rows.
@@ -275,7 +281,8 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
                            encodeWave(rendered[c].samples)});
     outputs.push_back({options.outDir / "icon341.rgba", std::move(icon)});
 
-    for (const ZipEntry& e : entries) summary.push_back(sizeLine("zorvik.zip/" + e.name, e.data.size()));
+    for (const ZipEntry& e : entries)
+        summary.push_back(sizeLine("zorvik.zip/" + e.name, e.data.size()));
     for (size_t c = 0; c < clips.size(); ++c) {
         char stats[128];
         std::snprintf(stats, sizeof stats, "%.3f s%s, peak %.2f dBFS, RMS %.2f dBFS",
@@ -290,8 +297,8 @@ bool buildAssets(const BuildOptions& options, std::vector<std::string>& summary,
 
     std::string manifest = "# generated by zorvik-assetc from assets/; do not edit\n";
     for (const std::string& line : summary) manifest += line + "\n";
-    outputs.push_back({options.outDir / "manifest.txt",
-                       std::vector<uint8_t>(manifest.begin(), manifest.end())});
+    outputs.push_back(
+        {options.outDir / "manifest.txt", std::vector<uint8_t>(manifest.begin(), manifest.end())});
     for (const auto& [path, bytes] : outputs)
         if (!writeFileAtomically(path, bytes, error)) return false;
     return true;

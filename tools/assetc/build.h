@@ -8,11 +8,11 @@
 namespace assetc {
 
 struct BuildOptions {
-    std::filesystem::path artDir;     // assets/art: one folder per set, plus icon/
-    std::filesystem::path fontFile;   // assets/font/glyphs.txt
-    std::filesystem::path soundDir;   // assets/sound: <number>-<name>.txt per clip
-    std::filesystem::path outDir;     // zorvik.zip, font.ani, wave/, icon341.rgba
-    unsigned threads = 0;             // 0: one per processor
+    std::filesystem::path artDir;    // assets/art: one folder per set, plus icon/
+    std::filesystem::path fontFile;  // assets/font/glyphs.txt
+    std::filesystem::path soundDir;  // assets/sound: <number>-<name>.txt per clip
+    std::filesystem::path outDir;    // zorvik.zip, font.ani, wave/, icon341.rgba
+    unsigned threads = 0;            // 0: one per processor
 };
 
 // Builds every output or none: on any failure nothing is written and *error says which

@@ -13,14 +13,14 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::vector<ui
                          std::string* error) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    const std::filesystem::path temp =
-        path.string() + ".tmp" + std::to_string(long(getpid()));
+    const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(long(getpid()));
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         if (error) *error = temp.string() + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool flushed = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
     const bool closed = std::fclose(f) == 0;
     if (!written || !flushed || !closed) {

@@ -23,8 +23,7 @@ uint8_t over(uint8_t c, uint8_t back, uint8_t a) {
 }
 }  // namespace
 
-bool quantiseBatch(const std::vector<BatchFrame>& frames, QuantisedBatch& out,
-                   std::string* error) {
+bool quantiseBatch(const std::vector<BatchFrame>& frames, QuantisedBatch& out, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "quantising: " + why;
         return false;
@@ -103,8 +102,8 @@ bool quantiseBatch(const std::vector<BatchFrame>& frames, QuantisedBatch& out,
         if (frames[f].keepsAlpha) alpha.pixels.resize(colour.pixels.size());
         for (size_t i = 0; i < colour.pixels.size(); ++i) {
             const uint8_t a = img.pixels[i * 4 + 3];
-            colour.pixels[i] = frames[f].keepsAlpha && a == 0 ? kTransparentIndex
-                                                               : map[colour.pixels[i]];
+            colour.pixels[i] =
+                frames[f].keepsAlpha && a == 0 ? kTransparentIndex : map[colour.pixels[i]];
             // A visible pixel that the quantiser merged into the transparent entry still
             // needs a colour: give it the darkest one rather than losing it.
             if (colour.pixels[i] == kTransparentIndex && (!frames[f].keepsAlpha || a != 0)) {

@@ -42,7 +42,8 @@ bool loadBuiltAssets(const fs::path& dir, BuiltAssets& out, std::string* error) 
         return false;
     };
     std::vector<uint8_t> zip;
-    if (!readWholeFile(dir / "zorvik.zip", zip)) return fail((dir / "zorvik.zip").string() + ": cannot be read");
+    if (!readWholeFile(dir / "zorvik.zip", zip))
+        return fail((dir / "zorvik.zip").string() + ": cannot be read");
     std::optional<std::vector<LocalHeader>> headers = scanLocalHeaders(zip);
     if (!headers) return fail("zorvik.zip: a local header runs past the end");
     std::map<std::string, std::vector<uint8_t>> files;
@@ -55,7 +56,8 @@ bool loadBuiltAssets(const fs::path& dir, BuiltAssets& out, std::string* error) 
     };
     for (const std::string& name : paletteBatches()) {
         const std::vector<uint8_t>* bytes = entry(name);
-        std::optional<Palette> p = bytes ? decodePalette(bytes->data(), bytes->size()) : std::nullopt;
+        std::optional<Palette> p =
+            bytes ? decodePalette(bytes->data(), bytes->size()) : std::nullopt;
         if (!p) return fail("zorvik.zip/" + name + ": missing or not a palette");
         out.palettes[name] = *p;
     }
@@ -63,7 +65,8 @@ bool loadBuiltAssets(const fs::path& dir, BuiltAssets& out, std::string* error) 
         const std::vector<uint8_t>* bytes = entry(set.file);
         std::string why;
         auto colour = bytes ? decodeFile(bytes->data(), bytes->size(), &why) : std::nullopt;
-        if (!colour) return fail("zorvik.zip/" + std::string(set.file) + ": " + (bytes ? why : "missing"));
+        if (!colour)
+            return fail("zorvik.zip/" + std::string(set.file) + ": " + (bytes ? why : "missing"));
         std::vector<IndexedFrame> alpha;
         if (set.alphaFrames > 0) {
             std::string name = set.file;
@@ -122,8 +125,8 @@ void fillRect(RgbaImage& dst, int x0, int y0, int w, int h, uint32_t rgb) {
 
 // Straight-alpha "over" onto an opaque picture; `fade` takes that much off every alpha
 // and `mirror` flips the source left to right, as the game does for its bubbles.
-void blend(RgbaImage& dst, const RgbaImage& src, int left, int top, int scale = 1,
-           int fade = 0, bool mirror = false) {
+void blend(RgbaImage& dst, const RgbaImage& src, int left, int top, int scale = 1, int fade = 0,
+           bool mirror = false) {
     for (int y = 0; y < src.height * scale; ++y)
         for (int x = 0; x < src.width * scale; ++x) {
             const int dx = left + x, dy = top + y;
@@ -138,7 +141,8 @@ void blend(RgbaImage& dst, const RgbaImage& src, int left, int top, int scale = 
 }
 
 // Sprites stand on their centre (integer half of the size), pictures on their corner.
-void centred(RgbaImage& dst, const RgbaImage& src, int x, int y, int fade = 0, bool mirror = false) {
+void centred(RgbaImage& dst, const RgbaImage& src, int x, int y, int fade = 0,
+             bool mirror = false) {
     blend(dst, src, x - src.width / 2, y - src.height / 2, 1, fade, mirror);
 }
 
@@ -220,34 +224,36 @@ RgbaImage playScene(const BuiltAssets& assets, int variant, bool levelBox) {
     const Seat seats[3] = {{171, 184, 124}, {263, 185, 125}, {356, 186, 125}};
     // Back to front, as the depths order them.
     for (const Seat& t : seats)
-        for (int j = 0; j < 3; ++j) centred(s, misc[0], t.x + 8 * j - 8, t.anchorY + 34);   // z -100
-    centred(s, bg[0], 168, 57);                                                          // z -101
-    centred(s, bar[0], 220, 130);                                                        // crate
-    centred(s, bar[4], 129, 95);                                                         // at the bar
-    centred(s, bar[3], 264, 70);                                                         // at the booth
+        for (int j = 0; j < 3; ++j) centred(s, misc[0], t.x + 8 * j - 8, t.anchorY + 34);  // z -100
+    centred(s, bg[0], 168, 57);                                                            // z -101
+    centred(s, bar[0], 220, 130);                                                          // crate
+    centred(s, bar[4], 129, 95);  // at the bar
+    centred(s, bar[3], 264, 70);  // at the booth
     centred(s, bar[6], 164, 128);
     centred(s, bar[7], 258, 131);
     centred(s, bar[6], 336, 131);
-    centred(s, bg[1], 299, 97);                                                          // z -1900
+    centred(s, bg[1], 299, 97);  // z -1900
     const int guestFrames[2][3] = {{0, 2, 4}, {6, 1, 5}};
     for (int t = 0; t < 3; ++t)
         centred(s, guests[size_t(guestFrames[variant % 2][t])], seats[t].x, seats[t].y);
     const int dancerX[4] = {51, 151, 251, 351}, dancerY[4] = {240, 245, 250, 250};
-    const int dancerFrame[4] = {9, 3, 6, 0};   // each slot's first dance frame
+    const int dancerFrame[4] = {9, 3, 6, 0};  // each slot's first dance frame
     for (int d = 0; d < 4; ++d)
         centred(s, dancers[size_t(dancerFrame[d] + variant % 2)], dancerX[d], dancerY[d]);
     for (int t = 0; t < 3; ++t) {
-        centred(s, misc[4], seats[t].x, seats[t].anchorY, 100, t == 1);                  // z -10000
+        centred(s, misc[4], seats[t].x, seats[t].anchorY, 100, t == 1);  // z -10000
         for (int j = 0; j < 3; ++j) centred(s, misc[7], seats[t].x + 8 * j - 8, seats[t].anchorY);
     }
     // The HUD panels the game paints: light border, lighter-grey inside, clear corners.
     struct Panel {
         int w, h, x, y;
     };
-    for (const Panel& p : {Panel{82, 17, 183, 290}, Panel{51, 18, 73, 290}, Panel{98, 20, 323, 289}}) {
+    for (const Panel& p :
+         {Panel{82, 17, 183, 290}, Panel{51, 18, 73, 290}, Panel{98, 20, 323, 289}}) {
         RgbaImage panel = blank(p.w, p.h, 0xEEEEEE);
         fillRect(panel, 1, 1, p.w - 2, p.h - 2, 0xDDDDDD);
-        for (int c : {0, p.w - 1, (p.h - 1) * p.w, p.h * p.w - 1}) panel.pixels[size_t(c) * 4 + 3] = 0;
+        for (int c : {0, p.w - 1, (p.h - 1) * p.w, p.h * p.w - 1})
+            panel.pixels[size_t(c) * 4 + 3] = 0;
         centred(s, panel, p.x, p.y);
     }
     const auto& digits = assets.sets.at("numbers.ani");
@@ -281,7 +287,8 @@ bool writePng(const fs::path& file, const RgbaImage& image, int scale, std::stri
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
             auto* out = static_cast<std::vector<uint8_t>*>(context);
-            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+            out->insert(out->end(), static_cast<uint8_t*>(data),
+                        static_cast<uint8_t*>(data) + size);
         },
         &png, big.width, big.height, 4, big.pixels.data(), big.width * 4);
     if (png.empty()) {

@@ -14,9 +14,9 @@
 namespace assetc {
 
 struct BuiltAssets {
-    std::map<std::string, Palette> palettes;                    // by archive name
-    std::map<std::string, std::vector<RgbaImage>> sets;         // by .ani name, alpha merged
-    std::vector<RgbaImage> glyphs;                              // the font, white on clear
+    std::map<std::string, Palette> palettes;             // by archive name
+    std::map<std::string, std::vector<RgbaImage>> sets;  // by .ani name, alpha merged
+    std::vector<RgbaImage> glyphs;                       // the font, white on clear
 };
 
 // Reads zorvik.zip and font.ani from `dir`; fails on anything the game could not load.

@@ -12,7 +12,7 @@ namespace assetc {
 struct IndexedFrame {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;   // width * height bytes, row-major
+    std::vector<uint8_t> pixels;  // width * height bytes, row-major
 };
 
 // The byte value that occurs least often in the frame (the lowest such value on a tie), so

@@ -11,8 +11,7 @@ namespace {
 std::string describe(const RsvgLength& l) {
     static const char* units[] = {"%", "px", "em", "ex", "in", "cm", "mm", "pt", "pc"};
     char text[64];
-    std::snprintf(text, sizeof text, "%g%s", l.length,
-                  unsigned(l.unit) < 9 ? units[l.unit] : "?");
+    std::snprintf(text, sizeof text, "%g%s", l.length, unsigned(l.unit) < 9 ? units[l.unit] : "?");
     return text;
 }
 bool isPixels(const RsvgLength& l, int want) {
@@ -64,8 +63,9 @@ bool rasteriseSvg(const std::filesystem::path& file, int width, int height, Rgba
     if (hasBox && (box.x != 0 || box.y != 0 || box.width != width || box.height != height)) {
         g_object_unref(handle);
         char text[128];
-        std::snprintf(text, sizeof text, "viewBox is \"%g %g %g %g\", the frame needs \"0 0 %d %d\"",
-                      box.x, box.y, box.width, box.height, width, height);
+        std::snprintf(text, sizeof text,
+                      "viewBox is \"%g %g %g %g\", the frame needs \"0 0 %d %d\"", box.x, box.y,
+                      box.width, box.height, width, height);
         return fail(text);
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

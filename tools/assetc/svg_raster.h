@@ -10,7 +10,7 @@ namespace assetc {
 struct RgbaImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;   // R, G, B, A per pixel, row-major
+    std::vector<uint8_t> pixels;  // R, G, B, A per pixel, row-major
 };
 
 // Fails, with a message naming the file, when the file cannot be read, when its width and

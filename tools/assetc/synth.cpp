@@ -14,7 +14,7 @@ namespace {
 constexpr int kOversample = 4;
 constexpr double kRate = double(kSampleRate) * kOversample;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxTail = 4.0;   // seconds a note may ring past its end
+constexpr double kMaxTail = 4.0;  // seconds a note may ring past its end
 
 // Deterministic noise: the same clip always gets the same random stream.
 struct Random {
@@ -26,7 +26,7 @@ struct Random {
         state ^= state << 5;
         return state;
     }
-    double uniform() { return double(next()) / 4294967296.0; }   // 0 .. 1
+    double uniform() { return double(next()) / 4294967296.0; }  // 0 .. 1
     double bipolar() { return uniform() * 2.0 - 1.0; }
 };
 
@@ -101,8 +101,8 @@ struct Instrument {
 
 struct Note {
     std::string inst;
-    double at = 0, len = 0;   // beats
-    std::vector<double> freqs;   // empty: the instrument's own pitch
+    double at = 0, len = 0;     // beats
+    std::vector<double> freqs;  // empty: the instrument's own pitch
     double velocity = 1;
 };
 
@@ -121,14 +121,16 @@ struct Clip {
 
 // "A4" = 440 Hz; sharps '#', flats 'b'; or a plain frequency.
 bool parsePitch(const std::string& text, double& hz) {
-    static const int steps[7] = {9, 11, 0, 2, 4, 5, 7};   // A B C D E F G from C
+    static const int steps[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
     if (text.empty()) return false;
     const char letter = char(std::toupper(static_cast<unsigned char>(text[0])));
     if (letter >= 'A' && letter <= 'G') {
         size_t i = 1;
         int semis = steps[letter - 'A'];
-        if (i < text.size() && text[i] == '#') semis++, i++;
-        else if (i < text.size() && text[i] == 'b') semis--, i++;
+        if (i < text.size() && text[i] == '#')
+            semis++, i++;
+        else if (i < text.size() && text[i] == 'b')
+            semis--, i++;
         if (i >= text.size()) return false;
         char* end = nullptr;
         const long octave = std::strtol(text.c_str() + i, &end, 10);
@@ -161,7 +163,8 @@ bool parseClip(const std::string& source, Clip& clip, std::string& error) {
         ++lineNo;
         // '#' starts a comment only at a word's start: F#3 is a note.
         for (size_t i = 0; i < line.size(); ++i)
-            if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+            if (line[i] == '#' &&
+                (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
                 line.erase(i);
                 break;
             }
@@ -310,14 +313,20 @@ bool parseClip(const std::string& source, Clip& clip, std::string& error) {
 // Attack-decay-sustain-release, linear attack and exponential-ish decay and release.
 double adsr(double t, double held, double a, double d, double s, double r) {
     double level;
-    if (t < a) level = t / a;
-    else if (d > 0) level = s + (1 - s) * std::exp(-(t - a) / d);
-    else level = s;
+    if (t < a)
+        level = t / a;
+    else if (d > 0)
+        level = s + (1 - s) * std::exp(-(t - a) / d);
+    else
+        level = s;
     if (t >= held) {
         double atRelease;
-        if (held < a) atRelease = held / a;
-        else if (d > 0) atRelease = s + (1 - s) * std::exp(-(held - a) / d);
-        else atRelease = s;
+        if (held < a)
+            atRelease = held / a;
+        else if (d > 0)
+            atRelease = s + (1 - s) * std::exp(-(held - a) / d);
+        else
+            atRelease = s;
         level = r > 0 ? atRelease * std::exp(-(t - held) / r) : 0;
         if (t - held > r * 7) level = 0;
     }
@@ -333,7 +342,7 @@ double oscillator(const std::string& wave, double& phase, double freq, double pu
         v = 1.0 - 4.0 * std::fabs(phase - 0.5);
     } else if (wave == "saw") {
         v = 2.0 * phase - 1.0 - polyBlep(phase, dt);
-    } else {   // square and pulse
+    } else {  // square and pulse
         const double pw = wave == "square" ? 0.5 : pulseWidth;
         v = phase < pw ? 1.0 : -1.0;
         v += polyBlep(phase, dt);
@@ -355,10 +364,13 @@ void renderNote(const Instrument& in, const Note& note, double beatSeconds, Rand
     const double octave = std::pow(2.0, in.get("octave", 0));
     for (double& f : freqs) f *= octave;
 
-    double ring = 0;   // seconds after the note's end that it may still sound
-    if (kind == "tone") ring = in.get("r", 0.05) * 7;
-    else if (kind == "kick") ring = in.get("decay", 0.3) * 7;
-    else ring = std::max(in.get("decay", 0.2), in.get("r", 0.0)) * 7;
+    double ring = 0;  // seconds after the note's end that it may still sound
+    if (kind == "tone")
+        ring = in.get("r", 0.05) * 7;
+    else if (kind == "kick")
+        ring = in.get("decay", 0.3) * 7;
+    else
+        ring = std::max(in.get("decay", 0.2), in.get("r", 0.0)) * 7;
     const bool gated = kind == "tone";
     const double total = std::min((gated ? held : 0.0) + ring, held + kMaxTail);
     const size_t count = size_t(std::max(0.0, total) * kRate) + 1;
@@ -540,7 +552,7 @@ void applyEcho(std::vector<double>& wet, double delaySeconds, double feedback) {
     double lp = 0;
     for (double& sample : wet) {
         const double delayed = line[idx];
-        lp += (delayed - lp) * 0.35;   // each repeat a little darker
+        lp += (delayed - lp) * 0.35;  // each repeat a little darker
         line[idx] = sample + lp * feedback;
         idx = (idx + 1) % d;
         sample = delayed;
@@ -551,8 +563,7 @@ double toDb(double v) { return v > 0 ? 20 * std::log10(v) : -120.0; }
 
 }  // namespace
 
-bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
-                std::string* error) {
+bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out, std::string* error) {
     Clip clip;
     std::string why;
     if (!parseClip(source, clip, why)) {
@@ -570,7 +581,7 @@ bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
     for (const Note& note : clip.notes) {
         const Instrument& in = clip.instruments.at(note.inst);
         const size_t start = size_t(std::llround(note.at * beat * kRate));
-        if (start >= length) continue;   // notes past the clip's end are dropped
+        if (start >= length) continue;  // notes past the clip's end are dropped
         std::vector<double> voice(dry.size() - start, 0.0);
         Random noteRng(seed * 2654435761u + ++noteIndex * 40503u);
         renderNote(in, note, beat, noteRng, voice);
@@ -654,13 +665,16 @@ bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
         v *= scale;
         // Soft limit: transients above the knee bend towards the ceiling, never past it.
         const double m = std::fabs(v);
-        if (m > knee) v = std::copysign(knee + (ceiling - knee) * std::tanh((m - knee) / (ceiling - knee)), v);
+        if (m > knee)
+            v = std::copysign(knee + (ceiling - knee) * std::tanh((m - knee) / (ceiling - knee)),
+                              v);
         peak = std::max(peak, std::fabs(v));
     }
     if (!clip.loops) {
         const size_t in = std::min(down.size(), size_t(clip.fadeIn * kSampleRate));
         const size_t fo = std::min(down.size(), size_t(clip.fadeOut * kSampleRate));
-        for (size_t i = 0; i < in; ++i) down[i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(in));
+        for (size_t i = 0; i < in; ++i)
+            down[i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(in));
         for (size_t i = 0; i < fo; ++i)
             down[down.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(fo));
     }

@@ -49,15 +49,14 @@
 namespace assetc {
 
 struct RenderedClip {
-    std::vector<int16_t> samples;   // 11025 Hz mono
+    std::vector<int16_t> samples;  // 11025 Hz mono
     bool loops = false;
-    double peakDb = 0;              // highest |sample| in dBFS
-    double rmsDb = 0;               // RMS of the whole clip in dBFS
+    double peakDb = 0;  // highest |sample| in dBFS
+    double rmsDb = 0;   // RMS of the whole clip in dBFS
 };
 
 // `seed` makes the noise of each clip its own and the same on every build.
-bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out,
-                std::string* error);
+bool renderClip(const std::string& source, uint32_t seed, RenderedClip& out, std::string* error);
 
 constexpr double kPeakCeilingDb = -1.0;
 

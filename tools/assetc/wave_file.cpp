@@ -15,12 +15,12 @@ std::vector<uint8_t> encodeWave(const std::vector<int16_t>& samples) {
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     putU32LE(out, 16);
-    putU16LE(out, 1);                   // PCM
-    putU16LE(out, 1);                   // mono
+    putU16LE(out, 1);  // PCM
+    putU16LE(out, 1);  // mono
     putU32LE(out, kSampleRate);
-    putU32LE(out, kSampleRate * 2);     // bytes per second
-    putU16LE(out, 2);                   // block align
-    putU16LE(out, 16);                  // bits per sample
+    putU32LE(out, kSampleRate * 2);  // bytes per second
+    putU16LE(out, 2);                // block align
+    putU16LE(out, 16);               // bits per sample
     putTag(out, "data");
     putU32LE(out, dataBytes);
     for (int16_t s : samples) putU16LE(out, uint16_t(s));

@@ -6,8 +6,8 @@
 namespace platform::headless {
 
 std::string describe(const AudioEvent& e) {
-    static const char* const names[] = {"create", "duplicate", "release", "play",
-                                        "stop", "restore", "simple-play", "simple-stop"};
+    static const char* const names[] = {"create", "duplicate", "release",     "play",
+                                        "stop",   "restore",   "simple-play", "simple-stop"};
     std::string s = names[static_cast<int>(e.kind)];
     if (e.buffer) s += " #" + std::to_string(e.buffer);
     if (e.kind == AudioEvent::Kind::SimplePlay) s += " wave " + std::to_string(e.resource);
@@ -104,7 +104,7 @@ bool HeadlessAudio::play(AudioBuffer h, bool loop) {
     e.wasPlaying = b->playing;
     events.push_back(e);
     if (b->playing) {
-        b->loop = loop;   // the flag changes, the position does not
+        b->loop = loop;  // the flag changes, the position does not
         return true;
     }
     b->playing = true;
@@ -124,7 +124,7 @@ bool HeadlessAudio::simplePlay(uint32_t resource, bool loop) {
     e.resource = resource;
     e.wasPlaying = simpleResource != 0;
     events.push_back(e);
-    simpleResource = resource;   // whatever played before is cut off
+    simpleResource = resource;  // whatever played before is cut off
     simpleLooping = loop;
     return true;
 }

@@ -13,10 +13,10 @@ namespace platform::headless {
 struct AudioEvent {
     enum class Kind { Create, Duplicate, Release, Play, Stop, Restore, SimplePlay, SimpleStop };
     Kind kind = Kind::Play;
-    AudioBuffer buffer = 0;     // 0 for the simple player's events
-    bool looping = false;       // Play, SimplePlay
-    bool wasPlaying = false;    // Play: the buffer was already sounding, so it went on as it was
-    uint32_t resource = 0;      // SimplePlay
+    AudioBuffer buffer = 0;   // 0 for the simple player's events
+    bool looping = false;     // Play, SimplePlay
+    bool wasPlaying = false;  // Play: the buffer was already sounding, so it went on as it was
+    uint32_t resource = 0;    // SimplePlay
     bool operator==(const AudioEvent&) const = default;
 };
 
@@ -41,9 +41,9 @@ public:
     void simplePrepare(uint32_t resource) override { prepared.push_back(resource); }
 
     // Driving it from a test.
-    void finish(AudioBuffer buffer);   // a non-looping play reaches its end
+    void finish(AudioBuffer buffer);  // a non-looping play reaches its end
     void finishAll();
-    void loseAll();                    // every buffer's samples are lost
+    void loseAll();  // every buffer's samples are lost
     bool playing(AudioBuffer buffer) const;
     bool looping(AudioBuffer buffer) const;
     int32_t volumeOf(AudioBuffer buffer) const;
@@ -54,14 +54,14 @@ public:
     size_t liveBuffers() const;
     void clearEvents() { events.clear(); }
 
-    bool enoughChannels = true;     // what openDevice answers
-    bool failCreate = false;        // createBuffer answers 0
-    int duplicatesLeft = -1;        // duplicateBuffer fails once this reaches 0; -1 never
+    bool enoughChannels = true;  // what openDevice answers
+    bool failCreate = false;     // createBuffer answers 0
+    int duplicatesLeft = -1;     // duplicateBuffer fails once this reaches 0; -1 never
     bool failRestore = false;
     bool opened = false;
     std::vector<AudioEvent> events;
     std::vector<uint32_t> prepared;
-    uint32_t simpleResource = 0;    // what the simple player plays; 0 for nothing
+    uint32_t simpleResource = 0;  // what the simple player plays; 0 for nothing
     bool simpleLooping = false;
 
 private:
@@ -81,7 +81,7 @@ private:
     Buffer* find(AudioBuffer handle);
     const Buffer* find(AudioBuffer handle) const;
     AudioBuffer add(std::shared_ptr<Clip> clip);
-    std::vector<Buffer> buffers;   // handle = index + 1
+    std::vector<Buffer> buffers;  // handle = index + 1
 };
 
 }  // namespace platform::headless

@@ -14,7 +14,7 @@ public:
     void requestFinePeriod() override { ++finePeriodRequests; }
 
     void set(uint32_t ms) { now = ms; }
-    void advance(uint32_t ms) { now += ms; }   // wraps like the real clock
+    void advance(uint32_t ms) { now += ms; }  // wraps like the real clock
 
     uint32_t now = 0;
     uint32_t sleepCalls = 0;

@@ -69,33 +69,31 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
         script.pop_front();
         ++rec.answersUsed;
         switch (a.kind) {
-        case DialogAnswer::Kind::Press:
-            if (isButton(tpl.control(a.id))) proc(host, DialogMessage::Command, a.id);
-            break;
-        case DialogAnswer::Kind::Enter: {
-            // A focused push button takes Enter; otherwise the default button does.
-            const DialogControl* f = tpl.control(rec.focus);
-            uint16_t id = isButton(f) ? f->id : tpl.defaultButton();
-            proc(host, DialogMessage::Command, id ? id : kIdOk);
-            break;
-        }
-        case DialogAnswer::Kind::Escape:
-            proc(host, DialogMessage::Command, kIdCancel);
-            break;
-        case DialogAnswer::Kind::Close:
-            // Only a dialog with a system menu has a close box.
-            if (tpl.style & dlg::SysMenu) proc(host, DialogMessage::Command, kIdCancel);
-            break;
-        case DialogAnswer::Kind::Move:
-            proc(host, DialogMessage::Move, 0);
-            if (!rec.ended) proc(host, DialogMessage::Paint, 0);
-            break;
-        case DialogAnswer::Kind::Type: {
-            const DialogControl* c = tpl.control(a.id);
-            if (c && c->kind == ControlKind::Edit && !(c->style & ctl::ReadOnly))
-                rec.texts[a.id] = a.text;
-            break;
-        }
+            case DialogAnswer::Kind::Press:
+                if (isButton(tpl.control(a.id))) proc(host, DialogMessage::Command, a.id);
+                break;
+            case DialogAnswer::Kind::Enter: {
+                // A focused push button takes Enter; otherwise the default button does.
+                const DialogControl* f = tpl.control(rec.focus);
+                uint16_t id = isButton(f) ? f->id : tpl.defaultButton();
+                proc(host, DialogMessage::Command, id ? id : kIdOk);
+                break;
+            }
+            case DialogAnswer::Kind::Escape: proc(host, DialogMessage::Command, kIdCancel); break;
+            case DialogAnswer::Kind::Close:
+                // Only a dialog with a system menu has a close box.
+                if (tpl.style & dlg::SysMenu) proc(host, DialogMessage::Command, kIdCancel);
+                break;
+            case DialogAnswer::Kind::Move:
+                proc(host, DialogMessage::Move, 0);
+                if (!rec.ended) proc(host, DialogMessage::Paint, 0);
+                break;
+            case DialogAnswer::Kind::Type: {
+                const DialogControl* c = tpl.control(a.id);
+                if (c && c->kind == ControlKind::Edit && !(c->style & ctl::ReadOnly))
+                    rec.texts[a.id] = a.text;
+                break;
+            }
         }
     }
     int result = rec.result;

@@ -15,8 +15,8 @@ namespace platform::headless {
 struct DialogAnswer {
     enum class Kind { Press, Enter, Escape, Close, Move, Type };
     Kind kind = Kind::Press;
-    uint16_t id = 0;       // Press: the button; Type: the field
-    std::string text;      // Type
+    uint16_t id = 0;   // Press: the button; Type: the field
+    std::string text;  // Type
 
     static DialogAnswer press(uint16_t id) { return {Kind::Press, id, {}}; }
     static DialogAnswer enter() { return {Kind::Enter, 0, {}}; }
@@ -39,11 +39,11 @@ struct ShownDialog {
     std::map<uint16_t, std::string> texts;
     uint16_t focus = 0;
     int result = 0;
-    bool ended = false;        // the procedure ended it
-    bool abandoned = false;    // the script ran out first; the dialog was closed with -1
+    bool ended = false;      // the procedure ended it
+    bool abandoned = false;  // the script ran out first; the dialog was closed with -1
     int answersUsed = 0;
     int redraws = 0;
-    ReadOnlyColours readOnlyColours;   // as the procedure last chose them
+    ReadOnlyColours readOnlyColours;  // as the procedure last chose them
 };
 
 struct ShownMessage {
@@ -65,7 +65,7 @@ public:
     const ShownDialog* last() const { return shown.empty() ? nullptr : &shown.back(); }
 
     std::deque<DialogAnswer> script;
-    std::deque<int> messageAnswers;   // when empty a box answers its first button
+    std::deque<int> messageAnswers;  // when empty a box answers its first button
     std::vector<ShownDialog> shown;
     std::vector<ShownMessage> messages;
 };

@@ -13,7 +13,7 @@ int16_t HeadlessKeyboard::asyncKeyState(int key) {
 
 void HeadlessKeyboard::press(int key) {
     if (!valid(key)) return;
-    if (!down[size_t(key)]) latched[size_t(key)] = true;   // auto-repeat does not latch again
+    if (!down[size_t(key)]) latched[size_t(key)] = true;  // auto-repeat does not latch again
     down[size_t(key)] = true;
 }
 

@@ -13,9 +13,12 @@ class HeadlessKeyboard : public Keyboard {
 public:
     int16_t asyncKeyState(int key) override;
 
-    void press(int key);     // goes down (and latches)
-    void release(int key);   // goes up; a latched press stays until it is read
-    void tap(int key) { press(key); release(key); }
+    void press(int key);    // goes down (and latches)
+    void release(int key);  // goes up; a latched press stays until it is read
+    void tap(int key) {
+        press(key);
+        release(key);
+    }
     void releaseAll();
     bool isDown(int key) const { return valid(key) && down[size_t(key)]; }
     uint32_t reads(int key) const { return valid(key) ? readCount[size_t(key)] : 0; }

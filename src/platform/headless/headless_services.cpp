@@ -43,8 +43,8 @@ Backend& installServices() {
     s.audio = next.audio.get();
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
-    backend = Backend{next.clock.get(),  next.keyboard.get(), next.window.get(),
-                      next.audio.get(),  next.dialogs.get(),  next.registry.get()};
+    backend = Backend{next.clock.get(), next.keyboard.get(), next.window.get(),
+                      next.audio.get(), next.dialogs.get(),  next.registry.get()};
     install(s);
     owned = std::move(next);
     return backend;

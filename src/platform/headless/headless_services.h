@@ -5,7 +5,7 @@ namespace platform {
 class Audio;
 class Dialogs;
 class Registry;
-}
+}  // namespace platform
 
 namespace platform::headless {
 class HeadlessClock;

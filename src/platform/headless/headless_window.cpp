@@ -11,8 +11,8 @@ bool HeadlessWindow::create(const WindowOptions& s) {
     options.clientHeight = s.clientHeight;
     options.iconPixels = s.iconPixels;
     options.iconSize = s.iconSize;
-    options.menuTemplate = nullptr;   // the caller's template need not outlive the call
-    buttons.clear();   // a window made again starts without children
+    options.menuTemplate = nullptr;  // the caller's template need not outlive the call
+    buttons.clear();                 // a window made again starts without children
     hasMenu = s.menuTemplate != nullptr;
     if (hasMenu) copyMenu(*s.menuTemplate, ownMenu);
     created = true;

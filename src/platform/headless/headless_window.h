@@ -13,7 +13,7 @@ namespace platform::headless {
 struct Frame {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    int x = 0, y = 0;   // where the picture's top-left went in the client area
+    int x = 0, y = 0;  // where the picture's top-left went in the client area
 };
 
 struct Button {
@@ -50,15 +50,15 @@ public:
     bool created = false;
     bool foreground = true;
     bool full = false;
-    bool fullScreenFails = false;        // the next setFullScreen(true) calls fail
-    bool createFails = false;            // create reports failure and opens nothing
+    bool fullScreenFails = false;  // the next setFullScreen(true) calls fail
+    bool createFails = false;      // create reports failure and opens nothing
     uint32_t fullScreenChanges = 0;
     WindowOptions options;
     bool hasMenu = false;
     Menu ownMenu;
-    std::vector<Button> buttons;        // handle = index + 1
+    std::vector<Button> buttons;  // handle = index + 1
     std::deque<WindowEvent> events;
-    std::deque<Frame> frames;           // the last `frameHistory` frames, oldest first
+    std::deque<Frame> frames;  // the last `frameHistory` frames, oldest first
     size_t frameHistory = 4;
     uint64_t presentCount = 0;
 };

@@ -37,7 +37,7 @@ int mixerVolume(int32_t hundredthsDb) {
     return int(std::lround(MIX_MAX_VOLUME * std::pow(10.0, hundredthsDb / 2000.0)));
 }
 
-uint8_t sideGain(int32_t attenuation) {   // attenuation <= 0 in hundredths of a decibel
+uint8_t sideGain(int32_t attenuation) {  // attenuation <= 0 in hundredths of a decibel
     if (attenuation >= 0) return 255;
     if (attenuation <= kVolumeMin) return 0;
     return uint8_t(std::lround(255 * std::pow(10.0, attenuation / 2000.0)));
@@ -61,13 +61,14 @@ public:
     }
 
     bool openDevice() override {
-        if (ready) return true;   // the channels are handed out already
+        if (ready) return true;  // the channels are handed out already
         channelCount = Mix_AllocateChannels(kInitialChannels);
         ready = channelCount >= kInitialChannels;
         if (ready) {
             for (int ch = channelCount - 1; ch > kSimpleChannel; --ch) freeChannels.push_back(ch);
         } else {
-            std::fprintf(stderr, "zorvik: the mixer gave %d of %d channels; using the simple player\n",
+            std::fprintf(stderr,
+                         "zorvik: the mixer gave %d of %d channels; using the simple player\n",
                          channelCount, kInitialChannels);
         }
         return ready;
@@ -102,7 +103,7 @@ public:
             SDL_free(cvt.buf);
             return 0;
         }
-        raw->allocated = 1;   // Mix_FreeChunk frees abuf with SDL_free
+        raw->allocated = 1;  // Mix_FreeChunk frees abuf with SDL_free
         raw->abuf = cvt.buf;
         raw->alen = Uint32(cvt.needed ? cvt.len_cvt : cvt.len);
         raw->volume = MIX_MAX_VOLUME;
@@ -112,7 +113,7 @@ public:
     AudioBuffer duplicateBuffer(AudioBuffer source) override {
         Slot* s = find(source);
         if (!s) return 0;
-        Chunk shared = s->chunk;   // addSlot may move the slots
+        Chunk shared = s->chunk;  // addSlot may move the slots
         return addSlot(std::move(shared));
     }
 
@@ -130,7 +131,7 @@ public:
     uint32_t status(AudioBuffer h) override {
         Slot* s = find(h);
         if (!s) return 0;
-        return Mix_Playing(s->channel) ? kBufferPlaying : 0;   // mixer memory is never lost
+        return Mix_Playing(s->channel) ? kBufferPlaying : 0;  // mixer memory is never lost
     }
 
     bool restore(AudioBuffer h) override { return find(h) != nullptr; }
@@ -161,7 +162,7 @@ public:
     bool play(AudioBuffer h, bool looping) override {
         Slot* s = find(h);
         if (!s) return false;
-        if (Mix_Playing(s->channel)) return true;   // goes on where it is
+        if (Mix_Playing(s->channel)) return true;  // goes on where it is
         return Mix_PlayChannel(s->channel, s->chunk.get(), looping ? -1 : 0) >= 0;
     }
 
@@ -221,9 +222,11 @@ private:
         if (r.found) {
             SDL_RWops* rw = SDL_RWFromConstMem(r.bytes.data(), int(r.bytes.size()));
             c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-            if (!c) std::fprintf(stderr, "zorvik: WAVE %u cannot be played: %s\n", resource, Mix_GetError());
+            if (!c)
+                std::fprintf(stderr, "zorvik: WAVE %u cannot be played: %s\n", resource,
+                             Mix_GetError());
         }
-        simpleClips[resource] = c;   // a clip that failed is not tried again
+        simpleClips[resource] = c;  // a clip that failed is not tried again
         return c;
     }
 
@@ -232,7 +235,7 @@ private:
     int outChannels = 2;
     int channelCount = 0;
     bool ready = false;
-    std::vector<Slot> slots;   // handle = index + 1
+    std::vector<Slot> slots;  // handle = index + 1
     std::vector<int> freeChannels;
     std::map<uint32_t, Mix_Chunk*> simpleClips;
 };
@@ -241,12 +244,15 @@ private:
 
 Audio* createAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "zorvik: no audio device (%s); the game runs without sound\n", SDL_GetError());
+        std::fprintf(stderr, "zorvik: no audio device (%s); the game runs without sound\n",
+                     SDL_GetError());
         return nullptr;
     }
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-        std::fprintf(stderr, "zorvik: no audio device (%s); the game runs without sound\n", Mix_GetError());
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
+        0) {
+        std::fprintf(stderr, "zorvik: no audio device (%s); the game runs without sound\n",
+                     Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -29,7 +29,8 @@ constexpr size_t kEditCapacity = 1024;
 // What the player typed goes back to the program in its 8-bit form.
 std::string fromUtf8(const char* s, size_t maxChars) {
     std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p && out.size() < maxChars; ++p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+         *p && out.size() < maxChars; ++p) {
         if (*p < 0x80) {
             out += char(*p);
         } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
@@ -77,9 +78,9 @@ void wrapLines(ImFont* font, float size, const char* p, const char* end, float w
 
 struct Control {
     const DialogControl* tpl;
-    std::string text;                 // the program's 8-bit text
-    std::vector<char> edit;           // UTF-8 buffer of an editable field
-    bool editDirty = true;            // `text` changed: refill `edit`
+    std::string text;        // the program's 8-bit text
+    std::vector<char> edit;  // UTF-8 buffer of an editable field
+    bool editDirty = true;   // `text` changed: refill `edit`
 };
 
 class Running : public DialogHost {
@@ -166,7 +167,7 @@ public:
                 paint = false;
                 if (dialog.ended) break;
             }
-            if (!window.exists()) {   // nothing left to show it in
+            if (!window.exists()) {  // nothing left to show it in
                 dialog.result = -1;
                 break;
             }
@@ -200,30 +201,37 @@ public:
         int lines = 0;
         size_t column = 0;
         for (char c : text) {
-            if (c == '\n') { ++lines; column = 0; }
-            else if (c != '\r' && ++column >= 52) { ++lines; column = 0; }
+            if (c == '\n') {
+                ++lines;
+                column = 0;
+            } else if (c != '\r' && ++column >= 52) {
+                ++lines;
+                column = 0;
+            }
         }
         lines = std::clamp(lines + 1, 1, 30);
         const int textHeight = lines * 9;
         t.width = width;
         t.height = 14 + textHeight + 10 + 14 + 7;
-        DialogControl body{0xFFFF, ControlKind::Static, std::string(text), 10, 10, textWidth, textHeight, 0};
+        DialogControl body{0xFFFF, ControlKind::Static, std::string(text), 10,
+                           10,     textWidth,           textHeight,        0};
         t.controls.push_back(body);
         auto button = [&](uint16_t id, const char* label, int x, bool def) {
-            t.controls.push_back(DialogControl{id, def ? ControlKind::DefaultButton : ControlKind::PushButton,
-                                               label, x, t.height - 21, 50, 14, ctl::TabStop});
+            t.controls.push_back(
+                DialogControl{id, def ? ControlKind::DefaultButton : ControlKind::PushButton, label,
+                              x, t.height - 21, 50, 14, ctl::TabStop});
         };
         const int mid = width / 2;
         switch (buttons) {
-        case MessageButtons::Ok: button(kIdOk, "OK", mid - 25, true); break;
-        case MessageButtons::OkCancel:
-            button(kIdOk, "OK", mid - 55, true);
-            button(kIdCancel, "Cancel", mid + 5, false);
-            break;
-        case MessageButtons::YesNo:
-            button(kIdYes, "Yes", mid - 55, true);
-            button(kIdNo, "No", mid + 5, false);
-            break;
+            case MessageButtons::Ok: button(kIdOk, "OK", mid - 25, true); break;
+            case MessageButtons::OkCancel:
+                button(kIdOk, "OK", mid - 55, true);
+                button(kIdCancel, "Cancel", mid + 5, false);
+                break;
+            case MessageButtons::YesNo:
+                button(kIdYes, "Yes", mid - 55, true);
+                button(kIdNo, "No", mid + 5, false);
+                break;
         }
         int answer = 0;
         run(t, [&](DialogHost& d, DialogMessage m, uint16_t id) {
@@ -280,7 +288,7 @@ private:
                                  (hasCaption ? 0 : ImGuiWindowFlags_NoTitleBar);
         bool open = true;
         std::string name = toUtf8(d.caption.empty() ? std::string(" ") : d.caption) + d.id;
-        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));   // the caption
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));  // the caption
         ImGui::Begin(name.c_str(), (t.style & dlg::SysMenu) && active ? &open : nullptr, flags);
         ImGui::PopStyleColor();
         if (!active) ImGui::BeginDisabled();
@@ -293,7 +301,7 @@ private:
         for (Control& c : d.controls) drawControl(d, c, title, active);
 
         if (active) {
-            if (!open) d.commands.push_back(kIdCancel);   // the close box
+            if (!open) d.commands.push_back(kIdCancel);  // the close box
             const bool typing = ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d);
             if (!typing && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
@@ -327,115 +335,124 @@ private:
         ImGui::PushID(int(k.id) + 0x10000 * int(&c - d.controls.data()));
         ImDrawList* dl = ImGui::GetWindowDrawList();
         switch (k.kind) {
-        case ControlKind::PushButton:
-        case ControlKind::DefaultButton: {
-            std::string label = toUtf8(c.text) + "##b";
-            if (ImGui::Button(label.c_str(), size)) {
-                d.focus = k.id;
-                d.commands.push_back(k.id);
+            case ControlKind::PushButton:
+            case ControlKind::DefaultButton: {
+                std::string label = toUtf8(c.text) + "##b";
+                if (ImGui::Button(label.c_str(), size)) {
+                    d.focus = k.id;
+                    d.commands.push_back(k.id);
+                }
+                // A raised button; the default or focused one wears a dark frame around it.
+                const bool held = ImGui::IsItemActive() && ImGui::IsItemHovered();
+                const float e = std::max(1.0f, std::floor(s));
+                ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
+                bool framed = k.kind == ControlKind::DefaultButton || d.focus == k.id;
+                if (framed) {
+                    dl->AddRect(p0, p1, rgb(0, 0, 0), 0, 0, e);
+                    p0 = ImVec2(p0.x + e, p0.y + e);
+                    p1 = ImVec2(p1.x - e, p1.y - e);
+                }
+                ImU32 light = held ? rgb(0x40, 0x40, 0x40) : rgb(0xFF, 0xFF, 0xFF);
+                ImU32 dark = held ? rgb(0xFF, 0xFF, 0xFF) : rgb(0x40, 0x40, 0x40);
+                dl->AddRectFilled(p0, ImVec2(p1.x, p0.y + e), light);
+                dl->AddRectFilled(p0, ImVec2(p0.x + e, p1.y), light);
+                dl->AddRectFilled(ImVec2(p0.x, p1.y - e), p1, dark);
+                dl->AddRectFilled(ImVec2(p1.x - e, p0.y), p1, dark);
+                break;
             }
-            // A raised button; the default or focused one wears a dark frame around it.
-            const bool held = ImGui::IsItemActive() && ImGui::IsItemHovered();
-            const float e = std::max(1.0f, std::floor(s));
-            ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
-            bool framed = k.kind == ControlKind::DefaultButton || d.focus == k.id;
-            if (framed) {
-                dl->AddRect(p0, p1, rgb(0, 0, 0), 0, 0, e);
-                p0 = ImVec2(p0.x + e, p0.y + e);
-                p1 = ImVec2(p1.x - e, p1.y - e);
-            }
-            ImU32 light = held ? rgb(0x40, 0x40, 0x40) : rgb(0xFF, 0xFF, 0xFF);
-            ImU32 dark = held ? rgb(0xFF, 0xFF, 0xFF) : rgb(0x40, 0x40, 0x40);
-            dl->AddRectFilled(p0, ImVec2(p1.x, p0.y + e), light);
-            dl->AddRectFilled(p0, ImVec2(p0.x + e, p1.y), light);
-            dl->AddRectFilled(ImVec2(p0.x, p1.y - e), p1, dark);
-            dl->AddRectFilled(ImVec2(p1.x - e, p0.y), p1, dark);
-            break;
-        }
-        case ControlKind::Edit:
-            if (k.style & ctl::ReadOnly) {
-                // Wrapped text that scrolls when it is long, in the colours the dialog chose:
-                // each line's letters on their band, the rest of the box on its background.
-                const ReadOnlyColours& rc = d.readOnly;
-                const bool framed = (k.style & (ctl::ClientEdge | ctl::Border)) != 0;
-                const bool vscroll = (k.style & ctl::VScroll) != 0;
-                ImGuiWindowFlags f = (vscroll ? ImGuiWindowFlags_AlwaysVerticalScrollbar : ImGuiWindowFlags_NoScrollbar) |
-                                     (rc.background ? 0 : ImGuiWindowFlags_NoBackground);
-                ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::ColorConvertU32ToFloat4(argb(rc.background)));
-                ImGui::BeginChild("ro", size, framed, f);
-                ImGui::PopStyleColor();
-                ImGui::SetCursorPos(ImVec2(2 * s, 2 * s));
-                const ImVec2 origin = ImGui::GetCursorScreenPos();
-                ImFont* font = ImGui::GetFont();
-                const float lineHeight = ImGui::GetFontSize();
-                const float width = size.x - (vscroll ? ImGui::GetStyle().ScrollbarSize : 0) - 4 * s;
-                std::string shown = toUtf8(c.text);
-                lines.clear();
-                wrapLines(font, lineHeight, shown.data(), shown.data() + shown.size(), width, lines);
-                ImDrawList* box = ImGui::GetWindowDrawList();
-                // Through the style, so that a dialog waiting under a message box fades alike.
-                const ImU32 ink = ImGui::GetColorU32(argb(rc.text));
-                const ImU32 band = ImGui::GetColorU32(argb(rc.textBackground));
-                for (size_t i = 0; i < lines.size(); ++i) {
-                    const TextLine& l = lines[i];
-                    if (l.end == l.begin) continue;
-                    const ImVec2 at(origin.x, origin.y + float(i) * lineHeight);
-                    if (rc.textBackground) {
-                        const float w = font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
-                        box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), band);
+            case ControlKind::Edit:
+                if (k.style & ctl::ReadOnly) {
+                    // Wrapped text that scrolls when it is long, in the colours the dialog chose:
+                    // each line's letters on their band, the rest of the box on its background.
+                    const ReadOnlyColours& rc = d.readOnly;
+                    const bool framed = (k.style & (ctl::ClientEdge | ctl::Border)) != 0;
+                    const bool vscroll = (k.style & ctl::VScroll) != 0;
+                    ImGuiWindowFlags f = (vscroll ? ImGuiWindowFlags_AlwaysVerticalScrollbar
+                                                  : ImGuiWindowFlags_NoScrollbar) |
+                                         (rc.background ? 0 : ImGuiWindowFlags_NoBackground);
+                    ImGui::PushStyleColor(ImGuiCol_ChildBg,
+                                          ImGui::ColorConvertU32ToFloat4(argb(rc.background)));
+                    ImGui::BeginChild("ro", size, framed, f);
+                    ImGui::PopStyleColor();
+                    ImGui::SetCursorPos(ImVec2(2 * s, 2 * s));
+                    const ImVec2 origin = ImGui::GetCursorScreenPos();
+                    ImFont* font = ImGui::GetFont();
+                    const float lineHeight = ImGui::GetFontSize();
+                    const float width =
+                        size.x - (vscroll ? ImGui::GetStyle().ScrollbarSize : 0) - 4 * s;
+                    std::string shown = toUtf8(c.text);
+                    lines.clear();
+                    wrapLines(font, lineHeight, shown.data(), shown.data() + shown.size(), width,
+                              lines);
+                    ImDrawList* box = ImGui::GetWindowDrawList();
+                    // Through the style, so that a dialog waiting under a message box fades alike.
+                    const ImU32 ink = ImGui::GetColorU32(argb(rc.text));
+                    const ImU32 band = ImGui::GetColorU32(argb(rc.textBackground));
+                    for (size_t i = 0; i < lines.size(); ++i) {
+                        const TextLine& l = lines[i];
+                        if (l.end == l.begin) continue;
+                        const ImVec2 at(origin.x, origin.y + float(i) * lineHeight);
+                        if (rc.textBackground) {
+                            const float w =
+                                font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
+                            box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), band);
+                        }
+                        box->AddText(font, lineHeight, at, ink, l.begin, l.end);
                     }
-                    box->AddText(font, lineHeight, at, ink, l.begin, l.end);
+                    ImGui::Dummy(
+                        ImVec2(width, float(lines.size()) * lineHeight));  // the scroll range
+                    ImGui::EndChild();
+                } else {
+                    if (c.editDirty) {
+                        std::string u = toUtf8(c.text);
+                        c.edit.assign(std::max(kEditCapacity, u.size() + 1), '\0');
+                        std::copy(u.begin(), u.end(), c.edit.begin());
+                        c.editDirty = false;
+                    }
+                    if (active && d.focusPending && d.focus == k.id) ImGui::SetKeyboardFocusHere();
+                    ImGui::SetNextItemWidth(size.x);
+                    ImGuiInputTextFlags f =
+                        (k.style & ctl::Password) ? ImGuiInputTextFlags_Password : 0;
+                    if (k.style & ctl::MultiLine)
+                        ImGui::InputTextMultiline("##e", c.edit.data(), c.edit.size(), size, f);
+                    else
+                        ImGui::InputText("##e", c.edit.data(), c.edit.size(), f);
+                    if (ImGui::IsItemActivated()) d.focus = k.id;
                 }
-                ImGui::Dummy(ImVec2(width, float(lines.size()) * lineHeight));   // the scroll range
+                break;
+            case ControlKind::Static: {
+                ImGui::BeginChild("st", size, false,
+                                  ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
+                                      ImGuiWindowFlags_NoScrollWithMouse);
+                ImGui::PushTextWrapPos(size.x);
+                std::string shown = toUtf8(c.text);
+                ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
+                ImGui::PopTextWrapPos();
                 ImGui::EndChild();
-            } else {
-                if (c.editDirty) {
-                    std::string u = toUtf8(c.text);
-                    c.edit.assign(std::max(kEditCapacity, u.size() + 1), '\0');
-                    std::copy(u.begin(), u.end(), c.edit.begin());
-                    c.editDirty = false;
-                }
-                if (active && d.focusPending && d.focus == k.id) ImGui::SetKeyboardFocusHere();
-                ImGui::SetNextItemWidth(size.x);
-                ImGuiInputTextFlags f = (k.style & ctl::Password) ? ImGuiInputTextFlags_Password : 0;
-                if (k.style & ctl::MultiLine)
-                    ImGui::InputTextMultiline("##e", c.edit.data(), c.edit.size(), size, f);
-                else
-                    ImGui::InputText("##e", c.edit.data(), c.edit.size(), f);
-                if (ImGui::IsItemActivated()) d.focus = k.id;
+                break;
             }
-            break;
-        case ControlKind::Static: {
-            ImGui::BeginChild("st", size, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
-                                                 ImGuiWindowFlags_NoScrollWithMouse);
-            ImGui::PushTextWrapPos(size.x);
-            std::string shown = toUtf8(c.text);
-            ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
-            ImGui::PopTextWrapPos();
-            ImGui::EndChild();
-            break;
-        }
-        case ControlKind::GroupBox: {
-            ImVec2 origin = ImGui::GetCursorScreenPos();
-            float half = ImGui::GetFontSize() / 2;
-            ImVec2 p0(origin.x, origin.y + half), p1(origin.x + size.x, origin.y + size.y);
-            dl->AddRect(p0, p1, rgb(0x80, 0x80, 0x80));
-            std::string shown = toUtf8(c.text);
-            ImVec2 textSize = ImGui::CalcTextSize(shown.c_str());
-            ImVec2 tp(origin.x + 6 * s, origin.y);
-            dl->AddRectFilled(ImVec2(tp.x - 2 * s, tp.y), ImVec2(tp.x + textSize.x + 2 * s, tp.y + textSize.y),
-                              rgb(0xD4, 0xD0, 0xC8));
-            dl->AddText(tp, rgb(0, 0, 0), shown.c_str());
-            break;
-        }
+            case ControlKind::GroupBox: {
+                ImVec2 origin = ImGui::GetCursorScreenPos();
+                float half = ImGui::GetFontSize() / 2;
+                ImVec2 p0(origin.x, origin.y + half), p1(origin.x + size.x, origin.y + size.y);
+                dl->AddRect(p0, p1, rgb(0x80, 0x80, 0x80));
+                std::string shown = toUtf8(c.text);
+                ImVec2 textSize = ImGui::CalcTextSize(shown.c_str());
+                ImVec2 tp(origin.x + 6 * s, origin.y);
+                dl->AddRectFilled(ImVec2(tp.x - 2 * s, tp.y),
+                                  ImVec2(tp.x + textSize.x + 2 * s, tp.y + textSize.y),
+                                  rgb(0xD4, 0xD0, 0xC8));
+                dl->AddText(tp, rgb(0, 0, 0), shown.c_str());
+                break;
+            }
         }
         ImGui::PopID();
         if (active && d.focus == k.id) d.focusPending = false;
     }
 
     SdlWindow& window;
-    std::vector<Running*> stack;   // the running dialogs, innermost last
-    std::vector<TextLine> lines;   // reused for every read-only field drawn
+    std::vector<Running*> stack;  // the running dialogs, innermost last
+    std::vector<TextLine> lines;  // reused for every read-only field drawn
     int serial = 0;
 };
 

@@ -33,7 +33,7 @@ public:
         KeySym sym = symFor(key);
         if (sym == NoSymbol || !connect()) return false;
         uint32_t now = SDL_GetTicks();
-        if (!fresh || now - readAt >= 2) {   // one round trip per couple of milliseconds
+        if (!fresh || now - readAt >= 2) {  // one round trip per couple of milliseconds
             XQueryKeymap(display, keys);
             readAt = now;
             fresh = true;
@@ -45,21 +45,21 @@ public:
 private:
     static KeySym symFor(int key) {
         switch (key) {
-        case vk::Return: return XK_Return;
-        case vk::Space: return XK_space;
-        case vk::Left: return XK_Left;
-        case vk::Up: return XK_Up;
-        case vk::Right: return XK_Right;
-        case vk::Down: return XK_Down;
-        case vk::F1: return XK_F1;
-        default: return NoSymbol;
+            case vk::Return: return XK_Return;
+            case vk::Space: return XK_space;
+            case vk::Left: return XK_Left;
+            case vk::Up: return XK_Up;
+            case vk::Right: return XK_Right;
+            case vk::Down: return XK_Down;
+            case vk::F1: return XK_F1;
+            default: return NoSymbol;
         }
     }
     bool connect() {
         if (display) return true;
         if (gaveUp) return false;
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver) return false;   // video not started yet: ask again later
+        if (!driver) return false;  // video not started yet: ask again later
         if (std::strcmp(driver, "x11") == 0) display = XOpenDisplay(nullptr);
         gaveUp = display == nullptr;
         return display != nullptr;
@@ -86,23 +86,23 @@ int virtualKeyFor(int k) {
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12) return vk::F1 + (k - SDLK_F1);
     switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return vk::Return;
-    case SDLK_SPACE: return vk::Space;
-    case SDLK_LEFT: return vk::Left;
-    case SDLK_UP: return vk::Up;
-    case SDLK_RIGHT: return vk::Right;
-    case SDLK_DOWN: return vk::Down;
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT:
-    case SDLK_RALT: return 0x12;
-    default: return 0;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return vk::Return;
+        case SDLK_SPACE: return vk::Space;
+        case SDLK_LEFT: return vk::Left;
+        case SDLK_UP: return vk::Up;
+        case SDLK_RIGHT: return vk::Right;
+        case SDLK_DOWN: return vk::Down;
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT:
+        case SDLK_RALT: return 0x12;
+        default: return 0;
     }
 }
 

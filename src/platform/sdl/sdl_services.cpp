@@ -47,7 +47,8 @@ bool installServices() {
     // With no display SDL falls back to drivers that show nothing; the game would then
     // run unseen. Those only when asked for by name (tests, captures).
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (invisible && !std::getenv("SDL_VIDEODRIVER")) {
         std::fprintf(stderr, "zorvik: no display found (SDL could only offer \"%s\")\n", driver);
         SDL_Quit();

@@ -5,7 +5,7 @@ namespace platform {
 class Audio;
 class Dialogs;
 class Registry;
-}
+}  // namespace platform
 
 namespace platform::sdl {
 class SdlWindow;
@@ -15,11 +15,11 @@ class SdlWindow;
 bool installServices();
 void shutdownServices();
 
-Audio* createAudio();                    // null when no device can be opened
+Audio* createAudio();  // null when no device can be opened
 Dialogs* createDialogs(SdlWindow& window);
 }  // namespace platform::sdl
 
 namespace platform {
 // The REGEDIT4 file under $XDG_CONFIG_HOME/zorvik/ (shared by every desktop backend).
 Registry* createFileRegistry();
-}
+}  // namespace platform

@@ -37,7 +37,7 @@ void classicStyle(ImGuiStyle& style) {
     style.PopupRounding = 0;
     style.WindowBorderSize = 0;
     style.PopupBorderSize = 1;
-    style.FramePadding = ImVec2(6, 3);    // menu bar: 13 + 2 × 3 = 19 logical pixels
+    style.FramePadding = ImVec2(6, 3);  // menu bar: 13 + 2 × 3 = 19 logical pixels
     style.ItemSpacing = ImVec2(8, 4);
     style.WindowPadding = ImVec2(0, 0);
     ImVec4* c = style.Colors;
@@ -60,7 +60,7 @@ bool softwareRasterised(SDL_Renderer* renderer) {
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!getString) return false;
-    const char* name = reinterpret_cast<const char*>(getString(0x1F01));   // GL_RENDERER
+    const char* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
     if (!name) return false;
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
            std::strstr(name, "Software Rasterizer") || std::strstr(name, "swrast");
@@ -105,7 +105,8 @@ bool SdlWindow::createRenderer() {
         return false;
     }
     SDL_RendererInfo info{};
-    accelerated = SDL_GetRendererInfo(renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+    accelerated =
+        SDL_GetRendererInfo(renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
     if (info.name) usedRenderer = info.name;
     return true;
 }
@@ -146,7 +147,8 @@ bool SdlWindow::create(const WindowOptions& s) {
         return false;
     }
 
-    if (options.iconSize > 0 && options.iconPixels.size() == size_t(options.iconSize) * options.iconSize) {
+    if (options.iconSize > 0 &&
+        options.iconPixels.size() == size_t(options.iconSize) * options.iconSize) {
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             options.iconPixels.data(), options.iconSize, options.iconSize, 32, options.iconSize * 4,
             SDL_PIXELFORMAT_ARGB8888);
@@ -160,7 +162,7 @@ bool SdlWindow::create(const WindowOptions& s) {
     imgui = ImGui::CreateContext();
     ImGui::SetCurrentContext(imgui);
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;   // no layout file: the chrome is placed by the program
+    io.IniFilename = nullptr;  // no layout file: the chrome is placed by the program
     io.LogFilename = nullptr;
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     ImGui_ImplSDLRenderer_Init(renderer);
@@ -256,62 +258,60 @@ bool SdlWindow::isForeground() {
 void SdlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
     using T = WindowEvent::Type;
     switch (e.type) {
-    case SDL_QUIT:
-        out.push_back({T::Close, 0, 0});
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.windowID != SDL_GetWindowID(window)) break;
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: out.push_back({T::Close, 0, 0}); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({T::Activated, 0, 0}); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({T::Deactivated, 0, 0}); break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            minimised = true;
-            out.push_back({T::Minimised, 0, 0});
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-            // Also sent after the maximise below is undone; only a minimised window restores.
-            if (minimised) {
-                minimised = false;
-                out.push_back({T::Restored, 0, 0});
+        case SDL_QUIT: out.push_back({T::Close, 0, 0}); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != SDL_GetWindowID(window)) break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: out.push_back({T::Close, 0, 0}); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({T::Activated, 0, 0}); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({T::Deactivated, 0, 0}); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised = true;
+                    out.push_back({T::Minimised, 0, 0});
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    // Also sent after the maximise below is undone; only a minimised window restores.
+                    if (minimised) {
+                        minimised = false;
+                        out.push_back({T::Restored, 0, 0});
+                    }
+                    break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    // The window is never maximised: the maximise button switches full screen.
+                    SDL_RestoreWindow(window);
+                    out.push_back({T::MaximiseToggle, 0, 0});
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (!full) {
+                        int lw = 0, lh = 0, ww = 0, wh = 0;
+                        logicalSize(lw, lh);
+                        SDL_GetWindowSize(window, &ww, &wh);
+                        // The window is fixed in size; a window manager that insists gets the
+                        // picture letterboxed instead.
+                        if ((ww != lw * integerScale || wh != lh * integerScale) &&
+                            !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+                            SDL_SetWindowSize(window, lw * integerScale, lh * integerScale);
+                    }
+                    break;
+                default: break;
             }
             break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            // The window is never maximised: the maximise button switches full screen.
-            SDL_RestoreWindow(window);
-            out.push_back({T::MaximiseToggle, 0, 0});
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F11 ||
+                ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                 (e.key.keysym.mod & KMOD_ALT)))
+                out.push_back({T::MaximiseToggle, 0, 0});
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (!full) {
-                int lw = 0, lh = 0, ww = 0, wh = 0;
-                logicalSize(lw, lh);
-                SDL_GetWindowSize(window, &ww, &wh);
-                // The window is fixed in size; a window manager that insists gets the
-                // picture letterboxed instead.
-                if ((ww != lw * integerScale || wh != lh * integerScale) &&
-                    !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
-                    SDL_SetWindowSize(window, lw * integerScale, lh * integerScale);
-            }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The picture texture may have lost its pixels; upload the kept copy again.
+            textureW = textureH = 0;
+            if (texture) SDL_DestroyTexture(texture);
+            texture = nullptr;
+            if (!lastPixels.empty()) upload(lastPixels.data(), pictureW, pictureH);
             break;
         default: break;
-        }
-        break;
-    case SDL_KEYDOWN:
-        if (e.key.repeat) break;
-        if (e.key.keysym.sym == SDLK_F11 ||
-            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-             (e.key.keysym.mod & KMOD_ALT)))
-            out.push_back({T::MaximiseToggle, 0, 0});
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        // The picture texture may have lost its pixels; upload the kept copy again.
-        textureW = textureH = 0;
-        if (texture) SDL_DestroyTexture(texture);
-        texture = nullptr;
-        if (!lastPixels.empty()) upload(lastPixels.data(), pictureW, pictureH);
-        break;
-    default: break;
     }
 }
 
@@ -327,8 +327,9 @@ void SdlWindow::pump() {
     }
     // A minimise also takes the focus away; the full-screen state must be noted before the
     // focus loss leaves full screen, or restoring could not resume it.
-    auto m = std::find_if(batch.begin(), batch.end(),
-                          [](const WindowEvent& w) { return w.type == WindowEvent::Type::Minimised; });
+    auto m = std::find_if(batch.begin(), batch.end(), [](const WindowEvent& w) {
+        return w.type == WindowEvent::Type::Minimised;
+    });
     if (m != batch.end()) {
         WindowEvent minimise = *m;
         batch.erase(m);
@@ -376,7 +377,7 @@ bool SdlWindow::setFullScreen(bool on) {
 
 ButtonHandle SdlWindow::createButton(const std::string& caption, int x, int y, int width,
                                      int height, bool multiline) {
-    eventsSinceFrame = true;   // the chrome changed: the next present draws
+    eventsSinceFrame = true;  // the chrome changed: the next present draws
     buttons.push_back(Button{toUtf8(caption), x, y, width, height, multiline});
     return ButtonHandle(buttons.size());
 }
@@ -407,8 +408,8 @@ void SdlWindow::upload(const uint32_t* pixels, int width, int height) {
     if (!pixels || width <= 0 || height <= 0) return;
     if (!texture || textureW != width || textureH != height) {
         if (texture) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
         if (!texture) return;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -425,8 +426,8 @@ void SdlWindow::present(const uint32_t* pixels, int width, int height, int x, in
         width = height = 0;
     }
     size_t count = size_t(width) * size_t(height);
-    bool samePicture = width == pictureW && height == pictureH && x == pictureX &&
-                       y == pictureY && lastPixels.size() == count &&
+    bool samePicture = width == pictureW && height == pictureH && x == pictureX && y == pictureY &&
+                       lastPixels.size() == count &&
                        (count == 0 || std::memcmp(lastPixels.data(), pixels, count * 4) == 0);
     if (!samePicture) {
         // Kept so that dialogs, and a renderer that lost its texture, can show it again.
@@ -445,8 +446,10 @@ void SdlWindow::present(const uint32_t* pixels, int width, int height, int x, in
     // frame: skip it. ImGui gets a few frames after any input to settle hover and popups.
     uint32_t now = SDL_GetTicks();
     if (samePicture && !eventsSinceFrame && settleFrames == 0 && now - lastFrameMs < 500) return;
-    if (eventsSinceFrame) settleFrames = 3;
-    else if (settleFrames > 0) --settleFrames;
+    if (eventsSinceFrame)
+        settleFrames = 3;
+    else if (settleFrames > 0)
+        --settleFrames;
     drawFrame(true, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -459,7 +462,8 @@ void SdlWindow::modalFrame(const std::function<void()>& drawOverlay) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         bool close = e.type == SDL_QUIT ||
                      (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
-        if (close) closeRequested = true;
+        if (close)
+            closeRequested = true;
         else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
             std::vector<WindowEvent> ignored;
             translate(e, ignored);
@@ -539,7 +543,7 @@ void SdlWindow::drawButton(size_t index, bool interactive) {
     if (b.multiline) {
         wrap = size.x - 2 * pad;
     } else {
-        std::replace(text.begin(), text.end(), '\n', ' ');   // one line, as created
+        std::replace(text.begin(), text.end(), '\n', ' ');  // one line, as created
     }
     ImVec2 extent = font->CalcTextSizeA(fontSize, FLT_MAX, wrap, text.c_str());
     ImVec2 at(p0.x + pad + shift, std::round(p0.y + (size.y - extent.y) * 0.5f + shift));
@@ -553,7 +557,7 @@ void SdlWindow::drawFrame(bool interactive, const std::function<void()>* overlay
                           std::vector<uint32_t>* readBack, int* readW, int* readH) {
     inFrame = true;
     ImGui::SetCurrentContext(imgui);
-    layout();   // between frames: fonts may be rebuilt here
+    layout();  // between frames: fonts may be rebuilt here
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -598,9 +602,8 @@ void SdlWindow::drawFrame(bool interactive, const std::function<void()>* overlay
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer, &ow, &oh);
         readBack->assign(size_t(std::max(ow, 0)) * size_t(std::max(oh, 0)), 0);
-        if (readBack->empty() ||
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack->data(),
-                                 ow * 4) != 0)
+        if (readBack->empty() || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                      readBack->data(), ow * 4) != 0)
             readBack->clear();
         if (readW) *readW = ow;
         if (readH) *readH = oh;

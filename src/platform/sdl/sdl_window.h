@@ -20,8 +20,8 @@ struct ImGuiContext;
 namespace platform::sdl {
 
 enum class RendererChoice {
-    Automatic,     // accelerated when the machine has it, otherwise software
-    Accelerated,   // accelerated only; create fails without it
+    Automatic,    // accelerated when the machine has it, otherwise software
+    Accelerated,  // accelerated only; create fails without it
     Software,
 };
 
@@ -72,7 +72,7 @@ public:
 
 private:
     struct Button {
-        std::string caption;   // UTF-8, as shown
+        std::string caption;  // UTF-8, as shown
         int x = 0, y = 0, width = 0, height = 0;
         bool multiline = false;
     };
@@ -104,19 +104,19 @@ private:
     Menu ownMenu;
     std::vector<Button> buttons;
     std::deque<WindowEvent> events;
-    bool pumped = false;         // events were taken from SDL in this pass
+    bool pumped = false;  // events were taken from SDL in this pass
     bool eventsSinceFrame = true;
     int settleFrames = 0;
     uint32_t lastFrameMs = 0;
-    bool closeRequested = false; // a close that arrived during a modal dialog
+    bool closeRequested = false;  // a close that arrived during a modal dialog
     bool minimised = false;
     bool full = false;
     bool fullScreenFailureReported = false;
     bool inModal = false;
     bool inFrame = false;
 
-    int integerScale = 1;        // windowed scale
-    float scale = 0.0f;          // current ImGui units per logical pixel (fonts built for it)
+    int integerScale = 1;  // windowed scale
+    float scale = 0.0f;    // current ImGui units per logical pixel (fonts built for it)
     ViewRect viewRect;
 
     std::vector<uint32_t> lastPixels;
