@@ -1,18 +1,56 @@
-# Shared helpers for the subsystem libraries.
+# Shared helpers for the project's targets: warnings, sanitizers and coverage in one place,
+# so that presets set options instead of raw flags.
+
+set(ZORVIK_SANITIZE "" CACHE STRING
+  "Sanitizers for the project's own targets, comma-separated (e.g. address,undefined)")
+option(ZORVIK_COVERAGE "Instrument the project's own targets for gcov coverage" OFF)
+
+set(ZORVIK_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
+
+# Sanitizer flags for compiling and linking, empty when none are asked for. The fuzz
+# preset adds libFuzzer's instrumentation on top.
+set(ZORVIK_SANITIZE_FLAGS)
+if(ZORVIK_SANITIZE)
+  list(APPEND ZORVIK_SANITIZE_FLAGS -fsanitize=${ZORVIK_SANITIZE} -fno-omit-frame-pointer)
+  if(ZORVIK_SANITIZE MATCHES "undefined")
+    list(APPEND ZORVIK_SANITIZE_FLAGS -fno-sanitize-recover=undefined)
+  endif()
+endif()
+if(ZORVIK_FUZZ)
+  list(APPEND ZORVIK_SANITIZE_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+set(ZORVIK_COVERAGE_FLAGS)
+if(ZORVIK_COVERAGE)
+  set(ZORVIK_COVERAGE_FLAGS --coverage)
+endif()
+
+# zorvik_target_defaults(<target> [NO_WARNINGS]): the project's warnings, sanitizers and
+# coverage on one target. NO_WARNINGS for targets that also compile sources not ours
+# (their own sources then get ZORVIK_WARNINGS per file).
+function(zorvik_target_defaults target)
+  cmake_parse_arguments(ZD "NO_WARNINGS" "" "" ${ARGN})
+  if(NOT ZD_NO_WARNINGS)
+    target_compile_options(${target} PRIVATE ${ZORVIK_WARNINGS})
+  endif()
+  target_compile_options(${target} PRIVATE ${ZORVIK_SANITIZE_FLAGS} ${ZORVIK_COVERAGE_FLAGS})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE" OR _type STREQUAL "SHARED_LIBRARY")
+    target_link_options(${target} PRIVATE ${ZORVIK_SANITIZE_FLAGS} ${ZORVIK_COVERAGE_FLAGS})
+  endif()
+endfunction()
 
 # zorvik_library(<name> <dir> [DEPS ...]): a static library of every .cpp in <dir>
-# (not recursive), with src/ on the include path.
+# (not recursive), with src/ on the include path. A folder without sources is an error,
+# not an empty library.
 function(zorvik_library name dir)
   cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _srcs)
-    set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${_stub} "// no sources yet\n")
-    set(_srcs ${_stub})
+    message(FATAL_ERROR "zorvik_library(${name}): no sources in ${dir}")
   endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${ZORVIK_WARNINGS})
+  zorvik_target_defaults(${name})
   if(ZL_DEPS)
     target_link_libraries(${name} PUBLIC ${ZL_DEPS})
   endif()
@@ -24,13 +62,11 @@ function(zorvik_test name)
   cmake_parse_arguments(ZT "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
-    return()
+    message(FATAL_ERROR "zorvik_test(${name}): no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ZT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_options(${name} PRIVATE ${ZORVIK_WARNINGS})
+  zorvik_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
-
-set(ZORVIK_WARNINGS -Wall -Wextra -Wno-unused-parameter)

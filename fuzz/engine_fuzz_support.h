@@ -8,6 +8,8 @@
 #include "data/data_file.h"
 #include "support/file_builders.h"
 
+namespace zorvik {
+
 namespace fuzzsupport {
 
 struct Entry {
@@ -29,3 +31,5 @@ inline void mountInPlace(const uint8_t* data, size_t size) {
 }
 
 }  // namespace fuzzsupport
+
+}  // namespace zorvik

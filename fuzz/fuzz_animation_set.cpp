@@ -9,6 +9,8 @@
 #include "graphics/animation_set.h"
 #include "graphics/image.h"
 
+using namespace zorvik;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // The first byte splits the rest into the colour file and its "_a.ani" companion.
     if (size < 1) return 0;

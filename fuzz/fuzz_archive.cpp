@@ -7,6 +7,8 @@
 #include "data/data_file.h"
 #include "engine_fuzz_support.h"
 
+using namespace zorvik;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     fuzzsupport::mountInPlace(bytes, size);
     static const char* const names[] = {"gamepal.pal", "intro.ani", "background_a.ani", "a", ""};

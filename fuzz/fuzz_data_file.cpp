@@ -5,6 +5,8 @@
 
 #include "data/data_file.h"
 
+using namespace zorvik;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     DataFile f;
     f.data = size ? bytes : nullptr;

@@ -6,6 +6,8 @@
 #include "engine_fuzz_support.h"
 #include "graphics/palette.h"
 
+using namespace zorvik;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::vector<uint8_t> archive = fuzzsupport::storedArchive({{"gamepal.pal", bytes, size}});
     fuzzsupport::mountInPlace(archive.data(), archive.size());

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry_file.h"
+#include "platform/posix/registry_file.h"
+
+using namespace zorvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,6 +6,8 @@
 
 #include "ui/text_table.h"
 
+using namespace zorvik;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string source(reinterpret_cast<const char*>(data), size);  // zero-terminated copy
     TextTable table;

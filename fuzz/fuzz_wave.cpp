@@ -6,6 +6,8 @@
 
 #include "sound/wave.h"
 
+using namespace zorvik;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     WaveClip clip;

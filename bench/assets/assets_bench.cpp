@@ -11,6 +11,7 @@
 #include "svg_raster.h"
 #include "synth.h"
 
+
 namespace {
 
 namespace fs = std::filesystem;

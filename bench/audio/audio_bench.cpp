@@ -23,6 +23,8 @@
 #include "platform/sdl/sdl_services.h"
 #include "sound/sound_effect.h"
 
+using namespace zorvik;
+
 // Counting allocations made on this thread while `countAllocations` is set. The audio thread
 // has its own flag (thread-local), so its work is never counted.
 extern "C" void* __libc_malloc(size_t);

@@ -23,12 +23,14 @@
 #include "graphics/animation_set.h"
 #include "graphics/image.h"
 #include "graphics/palette.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
 #include "platform/resources.h"
 
 // Counts allocations, so that the benchmark can show that drawing makes none. (The
 // replaced new and delete pair malloc with free, which the compiler cannot see through.)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+using namespace zorvik;
 static size_t allocationCount = 0;
 void* operator new(size_t n) {
     ++allocationCount;

@@ -19,7 +19,9 @@
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_services.h"
 #include "platform/headless/headless_window.h"
-#include "shell/headless_session.h"
+#include "shell/headless/headless_session.h"
+
+using namespace zorvik;
 
 extern char** environ;
 

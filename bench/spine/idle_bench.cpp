@@ -15,6 +15,8 @@
 #include "platform/sdl/sdl_window.h"
 #include "shell/entry.h"
 
+using namespace zorvik;
+
 namespace {
 
 Uint32 pushQuit(Uint32, void*) {

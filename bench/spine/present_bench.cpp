@@ -14,6 +14,8 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/window.h"
 
+using namespace zorvik;
+
 namespace {
 
 using platform::sdl::RendererChoice;

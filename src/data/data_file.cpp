@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zorvik {
+
 DataFile resourceArchive;
 
 namespace {
@@ -228,3 +230,5 @@ bool mountArchive(platform::ResourceName name) {
 }
 
 void unmountArchive() { resourceArchive.release(); }
+
+}  // namespace zorvik

@@ -3,6 +3,8 @@
 
 #include "platform/resources.h"
 
+namespace zorvik {
+
 // A whole file in memory with a read cursor, found by name in the mounted archive, in the
 // program's RCDATA resources or on disk. Readers never read past the data: at the end a
 // byte reads 0 and `endReached` is set.
@@ -56,3 +58,5 @@ constexpr uint32_t kRiffEnd = fourcc("EOD!");
 extern DataFile resourceArchive;
 bool mountArchive(platform::ResourceName name);
 void unmountArchive();
+
+}  // namespace zorvik

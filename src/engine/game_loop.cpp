@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 
+namespace zorvik {
+
 uint32_t playTimeThisRun = 0;
 
 GameLoop::GameLoop(AppState* state) : appState(state) {
@@ -75,3 +77,5 @@ void GameLoop::run() {
         current->draw();
     }
 }
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 class AppState;
 class Scene;
 
@@ -42,3 +44,5 @@ public:
     // Ticks run in the latest pass (for tests and the benchmarks).
     uint32_t ticksLastPass = 0;
 };
+
+}  // namespace zorvik

@@ -4,6 +4,8 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 
+namespace zorvik {
+
 InputState inputState;
 AppState appState;
 
@@ -58,3 +60,5 @@ void InputState::poll() {
     previousLeft = left;
     previousUp = up;
 }
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 // Whether the main window is the foreground window; the window's pump sets it every pass.
 class AppState {
 public:
@@ -37,3 +39,5 @@ public:
 
 extern InputState inputState;
 extern AppState appState;
+
+}  // namespace zorvik

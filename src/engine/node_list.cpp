@@ -4,6 +4,8 @@
 
 #include "engine/scene_node.h"
 
+namespace zorvik {
+
 NodeList::NodeList() : head(new Link), tail(new Link) {
     head->next = tail;
     tail->prev = head;
@@ -116,3 +118,5 @@ void NodeList::drawAll() {
     for (Link* link = head->next; link != tail; link = link->next)
         if (!link->node->expired) link->node->draw();
 }
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 class SceneNode;
 
 // Doubly linked list of counted node references with one built-in cursor.
@@ -37,3 +39,5 @@ private:
     Link* tail;
     int32_t count = 0;
 };
+
+}  // namespace zorvik

@@ -4,6 +4,8 @@
 
 #include "engine/scene_node.h"
 
+namespace zorvik {
+
 Scene::~Scene() {
     for (auto& rowLists : index)
         for (NodeList& list : rowLists) list.clear();
@@ -69,3 +71,5 @@ void Scene::draw() {
     drawList.sortByDepth();
     drawList.drawAll();
 }
+
+}  // namespace zorvik

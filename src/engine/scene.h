@@ -4,6 +4,8 @@
 #include "engine/node_list.h"
 #include "graphics/palette.h"
 
+namespace zorvik {
+
 class SceneNode;
 
 // One screen of the game: its palette and its nodes, in depth order and by kind and group.
@@ -35,3 +37,5 @@ public:
 private:
     void enterNode(SceneNode* node);
 };
+
+}  // namespace zorvik

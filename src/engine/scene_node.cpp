@@ -6,6 +6,8 @@
 
 #include "graphics/image.h"
 
+namespace zorvik {
+
 namespace {
 
 // Truncation toward zero; a position outside the integer range (or not a number) would
@@ -56,3 +58,5 @@ void SceneNode::release(SceneNode* node) {
     if (!node) return;
     if (--node->refCount <= 0) delete node;
 }
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 class Image;
 
 struct Vec3 {
@@ -38,3 +40,5 @@ public:
 private:
     void syncInteger();
 };
+
+}  // namespace zorvik

@@ -4,16 +4,21 @@
 
 #include <algorithm>
 
+#include "base/asset_catalog.h"
 #include "data/data_file.h"
 #include "engine/input.h"
 #include "graphics/image.h"
-#include "graphics/main_window.h"
+
+#include "engine/sprite.h"
+#include "engine/text_node.h"
 #include "graphics/palette.h"
-#include "graphics/sprite.h"
-#include "graphics/text_node.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "ui/command_ids.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
+
+namespace zorvik {
 
 namespace {
 
@@ -70,15 +75,13 @@ const BarGame::TablePlace BarGame::kTablePlaces[kTables] = {
 BarGame::BarGame(AppState* state) : GameLoop(state) {
     random.seed(platform::clock().nowMs());
 
-    static const uint32_t kJingles[5] = {422, 423, 424, 427, 426};
-    for (int i = 0; i < 5; ++i) jingles[i].load(kJingles[i]);
-    boothLoop.load(421);
+    for (int i = 0; i < 5; ++i) jingles[i].load(assets::clip::kJingles[i]);
+    boothLoop.load(assets::clip::kBoothLoop);
     boothLoop.looping = true;
-    satisfiedSound.load(428);
-    static const uint32_t kBuzz[3] = {416, 415, 417};
-    for (int i = 0; i < 3; ++i) neonBuzz[i].load(kBuzz[i]);
-    serveSound.load(418);
-    warningSound.load(414);
+    satisfiedSound.load(assets::clip::kSatisfied);
+    for (int i = 0; i < 3; ++i) neonBuzz[i].load(assets::clip::kNeonBuzz[i]);
+    serveSound.load(assets::clip::kServe);
+    warningSound.load(assets::clip::kWarning);
 
     // Loading turns colour indices into colours through the selected palette, so each
     // batch of sets is loaded right after its own palette is selected.
@@ -103,9 +106,9 @@ BarGame::BarGame(AppState* state) : GameLoop(state) {
     titleScene.palette.select();
     titleSet.load("intro.ani");
     unmountArchive();
-    padFrames(backgroundSet, 3);
-    padFrames(numbersSet, 10);
-    padFrames(titleSet, 1);
+    padFrames(backgroundSet, assets::frames::kBackground);
+    padFrames(numbersSet, assets::frames::kNumbers);
+    padFrames(titleSet, assets::frames::kIntro);
 
     scoreCounter = new CounterDisplay(&numbersSet);
     scoreCounter->spacing = -10;
@@ -132,10 +135,10 @@ BarGame::BarGame(AppState* state) : GameLoop(state) {
         batch.select();
         miscSet.load("misc.ani");
     }
-    padFrames(bartenderSet, 8);
-    padFrames(guestSet, 8);
-    padFrames(dancerSet, 12);
-    padFrames(miscSet, 9);
+    padFrames(bartenderSet, assets::frames::kBartender);
+    padFrames(guestSet, assets::frames::kGuests);
+    padFrames(dancerSet, assets::frames::kDancers);
+    padFrames(miscSet, assets::frames::kMisc);
 
     warningsCounter = new CounterDisplay(miscSet.frameAt(3), kStartWarnings);
     warningsCounter->spacing = 0;
@@ -305,7 +308,7 @@ void BarGame::titleTick() {
     awaitingStart = true;
     if (inputState.firePressed || inputState.enterPressed) {
         // The same path as the menu's start command: the shell accepts it between passes.
-        if (mainWindow) mainWindow->pendingCommand = kStartCommand;
+        if (mainWindow) mainWindow->pendingCommand = command::kStart;
     } else if (startRequested) {
         startRequested = false;
         idle = false;
@@ -478,3 +481,5 @@ void BarGame::paintLevelBox() {
 }
 
 void BarGame::paintScoreBox() { paintCounterBox(216, 135, 33, 32, *scoreCounter, 220, 135); }
+
+}  // namespace zorvik

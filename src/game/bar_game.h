@@ -6,8 +6,10 @@
 #include "game/bartender.h"
 #include "game/random.h"
 #include "graphics/animation_set.h"
-#include "graphics/counter.h"
+#include "engine/counter.h"
 #include "sound/sound_effect.h"
+
+namespace zorvik {
 
 class AppState;
 class Image;
@@ -19,9 +21,6 @@ class TextNode;
 // that run once per tick.
 class BarGame : public GameLoop {
 public:
-    // Commands the game issues itself.
-    static constexpr uint16_t kStartCommand = 40028;
-
     static constexpr int kTables = 3;
     static constexpr int kDancers = 4;
     static constexpr int32_t kTrayCapacity = 10;
@@ -185,3 +184,5 @@ private:
     // The images the game painted itself (HUD panels), owned here.
     Image* panelImages[3] = {};
 };
+
+}  // namespace zorvik

@@ -4,7 +4,9 @@
 
 #include "engine/input.h"
 #include "game/bar_game.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
+
+namespace zorvik {
 
 namespace {
 
@@ -138,3 +140,5 @@ void BarGame::bartenderStep() {
     bartender->showPose(*bartenderSprite, pose);
     crateSprite->visible = atBooth;
 }
+
+}  // namespace zorvik

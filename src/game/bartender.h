@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 class InputState;
 class Sprite;
 
@@ -42,3 +44,5 @@ public:
     int32_t row = 0;
     InputState* input;
 };
+
+}  // namespace zorvik

@@ -1,7 +1,9 @@
 // Music and dancers: the neon sign, starting the music at the DJ booth, and the dancers
 // who ask for music and give up when it does not come.
 #include "game/bar_game.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
+
+namespace zorvik {
 
 void BarGame::neonSign() {
     const uint32_t r = nextRandom();
@@ -75,3 +77,5 @@ void BarGame::dancerGivesUp(int d) {
     roundClean = false;
     roundOver = true;
 }
+
+}  // namespace zorvik

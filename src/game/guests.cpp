@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "game/bar_game.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
+
+namespace zorvik {
 
 void BarGame::guestArrival() {
     // One chance in n per tick, n falling from 70 at level 1 to 1 from level 11 on.
@@ -121,3 +123,5 @@ void BarGame::guestGivesUp(int t) {
     speakersOverlay->visible = false;
     roundOver = true;
 }
+
+}  // namespace zorvik

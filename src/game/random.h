@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 // The game's one random source: a 32-bit linear congruential generator. Every arrival,
 // dancer choice and neon flicker draws from it in a fixed order, so a seed replays a game.
 class GameRandom {
@@ -18,3 +20,5 @@ public:
     // Draws taken since construction; tests count them.
     uint64_t draws = 0;
 };
+
+}  // namespace zorvik

@@ -7,6 +7,8 @@
 #include "data/data_file.h"
 #include "graphics/image.h"
 
+namespace zorvik {
+
 namespace {
 
 // The companion of "name.ani" is "name_a.ani"; whatever followed ".ani" is dropped.
@@ -94,3 +96,5 @@ void AnimationSet::drawFrame(int32_t x, int32_t y, uint16_t index) {
     select(index);
     drawCurrent(x, y);
 }
+
+}  // namespace zorvik

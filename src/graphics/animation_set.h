@@ -4,6 +4,8 @@
 
 #include "platform/resources.h"
 
+namespace zorvik {
+
 class Image;
 
 // The frames of one RLE file with its alpha companion merged in, and a current frame.
@@ -30,3 +32,5 @@ private:
     std::vector<Image*> frames;
     Image* currentFrame = nullptr;
 };
+
+}  // namespace zorvik

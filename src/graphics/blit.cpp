@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace zorvik {
+
 namespace {
 
 // out = (d × (256 − a) + s × a) >> 8 per channel, on masked fields: red and blue share one
@@ -200,3 +202,5 @@ void Image::draw(const Image& source, int32_t x, int32_t y) {
 }
 
 void drawToScreen(const Image& source, int32_t x, int32_t y) { screenImage.draw(source, x, y); }
+
+}  // namespace zorvik

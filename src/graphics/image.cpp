@@ -7,6 +7,8 @@
 
 #include "data/data_file.h"
 
+namespace zorvik {
+
 ScreenImage screenImage;
 
 namespace {
@@ -246,3 +248,5 @@ void ScreenImage::setPalette(const uint32_t* entries) {
     std::memcpy(palette, entries, sizeof palette);
     ++changeCount;
 }
+
+}  // namespace zorvik

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zorvik {
+
 class DataFile;
 
 // Spans of one kind of alpha, row by row: 0 opaque, 1 transparent, 2 translucent.
@@ -78,3 +80,5 @@ private:
 
 extern ScreenImage screenImage;
 void drawToScreen(const Image& source, int32_t x, int32_t y);
+
+}  // namespace zorvik

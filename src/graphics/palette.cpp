@@ -7,6 +7,8 @@
 #include "data/data_file.h"
 #include "graphics/image.h"
 
+namespace zorvik {
+
 Palette::Palette() {
     // Only entries 0–235 are given by the ramp; the rest start opaque black.
     for (uint32_t& e : entries) e = 0xFF000000;
@@ -42,3 +44,5 @@ void Palette::load(platform::ResourceName name) {
 }
 
 void Palette::select() const { screenImage.setPalette(entries); }
+
+}  // namespace zorvik

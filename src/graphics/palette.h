@@ -3,6 +3,8 @@
 
 #include "platform/resources.h"
 
+namespace zorvik {
+
 class Palette {
 public:
     Palette();
@@ -13,3 +15,5 @@ public:
     void select() const;
     uint32_t entries[256];
 };
+
+}  // namespace zorvik

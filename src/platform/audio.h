@@ -4,6 +4,8 @@
 // WAVE resource at a time. Buffers are plain handles; 0 is no buffer.
 #include <cstdint>
 
+namespace zorvik {
+
 namespace platform {
 
 using AudioBuffer = uint32_t;
@@ -63,3 +65,5 @@ public:
 };
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 namespace platform {
 
 // Milliseconds since an arbitrary start, unsigned 32-bit, wrapping; compare differences.
@@ -14,3 +16,5 @@ public:
 };
 
 }  // namespace platform
+
+}  // namespace zorvik

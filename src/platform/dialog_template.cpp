@@ -12,6 +12,8 @@
 #include "platform/platform.h"
 #include "platform/resources.h"
 
+namespace zorvik {
+
 namespace platform {
 
 const DialogControl* DialogTemplate::control(uint16_t id) const {
@@ -220,3 +222,5 @@ int runDialog(uint32_t number, const DialogProc& proc) {
 }
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zorvik {
+
 namespace platform {
 
 enum class ControlKind { PushButton, DefaultButton, Edit, Static, GroupBox };
@@ -63,3 +65,5 @@ bool parseDialogTemplate(std::string_view source, DialogTemplate& out, std::stri
 bool loadDialogTemplate(uint32_t number, DialogTemplate& out);
 
 }  // namespace platform
+
+}  // namespace zorvik

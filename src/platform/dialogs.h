@@ -10,6 +10,8 @@
 
 #include "platform/dialog_template.h"
 
+namespace zorvik {
+
 namespace platform {
 
 // Command identifiers with a fixed meaning.
@@ -70,3 +72,5 @@ public:
 int runDialog(uint32_t number, const DialogProc& proc);
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 namespace platform {
 
 // Virtual key codes, with the values desktop programs have always used for them.
@@ -23,3 +25,5 @@ public:
 };
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -5,6 +5,8 @@
 
 #include "platform/window.h"
 
+namespace zorvik {
+
 namespace platform {
 
 MenuItem* Menu::findById(uint16_t id) {
@@ -125,3 +127,5 @@ bool parseMenuTemplate(std::string_view source, Menu& out) {
 }
 
 }  // namespace platform
+
+}  // namespace zorvik

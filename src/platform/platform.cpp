@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace zorvik {
+
 namespace platform {
 
 namespace {
@@ -32,3 +34,5 @@ Dialogs& dialogs() { return require(installed.dialogs, "dialogs"); }
 Registry& registry() { return require(installed.registry, "registry"); }
 
 }  // namespace platform
+
+}  // namespace zorvik

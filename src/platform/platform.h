@@ -1,4 +1,7 @@
 #pragma once
+
+namespace zorvik {
+
 // The platform layer: the one place the game meets the machine. Each capability is an
 // abstract class; a backend (sdl/ or headless/) installs one object per capability before
 // the game starts. Game code reaches them through the accessors below.
@@ -33,3 +36,5 @@ Dialogs& dialogs();
 Registry& registry();
 
 }  // namespace platform
+
+}  // namespace zorvik

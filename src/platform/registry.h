@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zorvik {
+
 namespace platform {
 
 using RegistryKey = uint32_t;  // 0 is no key
@@ -24,3 +26,5 @@ public:
 };
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace zorvik {
+
 namespace platform {
 
 namespace {
@@ -54,3 +56,5 @@ Resource findResource(std::string_view type, ResourceName name) {
 }
 
 }  // namespace platform
+
+}  // namespace zorvik

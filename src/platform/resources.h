@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+namespace zorvik {
+
 namespace platform {
 
 // A resource is found by type ("RCDATA", "WAVE", "ICON", "MENU", "DIALOG", "TEXT") and by
@@ -39,3 +41,5 @@ extern const ResourceEntry kResourceTable[];
 extern const uint32_t kResourceCount;
 
 }  // namespace platform
+
+}  // namespace zorvik

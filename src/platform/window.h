@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zorvik {
+
 namespace platform {
 
 // The menu bar as a tree the window draws from on every frame: changing an item's text or
@@ -78,3 +80,5 @@ public:
 };
 
 }  // namespace platform
+
+}  // namespace zorvik

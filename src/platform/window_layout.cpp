@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zorvik {
+
 namespace platform {
 
 void copyMenu(const Menu& from, Menu& to) {
@@ -45,3 +47,5 @@ ViewRect letterbox(int outWidth, int outHeight, int w, int h) {
 }
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -3,6 +3,8 @@
 // the windowed scale and of the full-screen letterbox.
 #include "platform/window.h"
 
+namespace zorvik {
+
 namespace platform {
 
 // Deep copy; `to` is replaced.
@@ -24,3 +26,5 @@ struct ViewRect {
 ViewRect letterbox(int outWidth, int outHeight, int w, int h);
 
 }  // namespace platform
+
+}  // namespace zorvik

@@ -9,7 +9,7 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
-#include "graphics/main_window.h"
+#include "ui/main_window.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -19,7 +19,9 @@
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
 
-GameLoop* game = nullptr;
+namespace zorvik {
+
+BarGame* game = nullptr;
 
 CounterDisplay bestScore;
 uint32_t reportGuardWords[2] = {0, 0};
@@ -29,9 +31,6 @@ uint32_t playTimeAtBest = 0;
 uint32_t storedPlayTime = 0;
 
 namespace {
-
-// The game object behind `game`; the shell reads its score and scenes.
-BarGame* barGameOf(GameLoop* loop) { return dynamic_cast<BarGame*>(loop); }
 
 // Online steps. They belong to the online services, which are not built yet; each keeps
 // its place in the order here so that they slot in without moving anything.
@@ -115,7 +114,7 @@ void attachTextTable(MainWindow& window) {
     textTable.load(builtInTextTable());
 }
 
-GameLoop* createGame() {
+BarGame* createGame() {
     auto* barGame = new BarGame(&appState);
     barGame->soundEffectsSwitch = &soundEffectsOn;
     game = barGame;
@@ -123,7 +122,7 @@ GameLoop* createGame() {
 }
 
 void actOnCommand(uint16_t id) {
-    BarGame* barGame = barGameOf(game);
+    BarGame* barGame = game;
     if (!barGame) return;
     switch (id) {
         case command::kNewGame: barGame->newGame(); break;
@@ -160,7 +159,7 @@ void actOnCommand(uint16_t id) {
 }
 
 void shellPerPassSteps() {
-    BarGame* barGame = barGameOf(game);
+    BarGame* barGame = game;
     if (!barGame) return;
     Scene* scene = barGame->currentScene();
     const bool held = scene && scene->onHold;
@@ -208,3 +207,5 @@ void shellShutdownStep() {
     // play scene stops being current, so a game closed mid-play adds nothing.
     settings.writeDword("time", playTimeThisRun + storedPlayTime);
 }
+
+}  // namespace zorvik

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 
+namespace zorvik {
+
 class ButtonBar;
-class GameLoop;
+class BarGame;
 class MainWindow;
 
 // The shell's work around the main loop: start-up, the command table, the per-pass steps
@@ -12,9 +14,11 @@ void shellFirstStartup();                  // switches, flags and the settings k
 void shellSecondStartup();                 // identity, score report, best score, play time
 void layoutButtonBar(ButtonBar& bar);      // the seven buttons of the column
 void attachTextTable(MainWindow& window);  // localises menu and buttons
-GameLoop* createGame();                    // the game object, after the window exists
+BarGame* createGame();                     // the game object, after the window exists
 void actOnCommand(uint16_t command);       // one pending menu or button command
 void shellPerPassSteps();                  // after the command of the pass
 void shellShutdownStep();                  // the stored play time
 
-extern GameLoop* game;
+extern BarGame* game;
+
+}  // namespace zorvik

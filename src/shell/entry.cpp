@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/game_loop.h"
-#include "graphics/main_window.h"
+#include "game/bar_game.h"
+#include "ui/main_window.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
+#include "sound/sound_effect.h"
 #include "ui/text_table.h"
+
+namespace zorvik {
 
 namespace {
 
@@ -36,6 +39,8 @@ void startProgram() {
     mainWindow->setPictureSize(400, 300);
     layoutButtonBar(mainWindow->buttonBar);
     mainWindow->create();
+    // The sound device belongs to the window it was opened for.
+    soundDevice.create(mainWindow->handle());
     attachTextTable(*mainWindow);
     game = createGame();
 }
@@ -69,3 +74,5 @@ int zorvikMain() {
     endProgram();
     return opened ? 0 : 1;
 }
+
+}  // namespace zorvik

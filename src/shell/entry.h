@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zorvik {
+
 // The program around the game: start-up, the main loop until the window is closed or the
 // player quits, and shutdown. Runs on whatever platform services are installed; returns 0,
 // or 1 when the window could not be opened.
@@ -10,3 +12,5 @@ int zorvikMain();
 void startProgram();  // everything up to the game object, in order
 void runPass();       // one pass of the main loop
 void endProgram();    // the stored play time, then the window and the game go
+
+}  // namespace zorvik

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "platform/platform.h"
+
+namespace zorvik {
 
 SettingsStore settings;
 
@@ -32,8 +35,7 @@ uint32_t SettingsStore::readDword(const char* name) {
     uint8_t bytes[4] = {0, 0, 0, 0};
     uint32_t size = sizeof bytes;
     if (!platform::registry().queryValue(key, name, nullptr, bytes, &size)) return 0;
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
+    return le::read32(bytes);
 }
 
 const char* SettingsStore::readString(const char* name) {
@@ -54,8 +56,8 @@ const char* SettingsStore::readString(const char* name) {
 
 bool SettingsStore::writeDword(const char* name, uint32_t value) {
     if (!key || !name) return false;
-    uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                        uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    le::write32(bytes, value);
     return platform::registry().setValue(key, name, platform::RegistryType::Dword, bytes, 4);
 }
 
@@ -66,3 +68,5 @@ bool SettingsStore::writeString(const char* name, const char* text) {
                                          reinterpret_cast<const uint8_t*>(text),
                                          uint32_t(std::strlen(text)));
 }
+
+}  // namespace zorvik

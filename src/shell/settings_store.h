@@ -3,6 +3,8 @@
 
 #include "platform/registry.h"
 
+namespace zorvik {
+
 // The few values that outlive a run, in one registry key.
 class SettingsStore {
 public:
@@ -20,3 +22,5 @@ public:
     char textBuffer[1024] = {};
 };
 extern SettingsStore settings;
+
+}  // namespace zorvik

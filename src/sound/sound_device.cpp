@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 #include "sound/sound_effect.h"
 
+namespace zorvik {
+
 SoundDevice soundDevice;
 
 SoundDevice::~SoundDevice() { release(); }
@@ -14,3 +16,5 @@ void SoundDevice::create(platform::Window* window) {
 }
 
 void SoundDevice::release() { ready = false; }
+
+}  // namespace zorvik

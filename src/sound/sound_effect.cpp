@@ -8,6 +8,8 @@
 #include "sound/sound_effect.h"
 #include "sound/wave.h"
 
+namespace zorvik {
+
 SoundEffect::~SoundEffect() { dropClip(); }
 
 void SoundEffect::dropClip() {
@@ -95,3 +97,5 @@ void SoundEffect::stop() {
         audio->simpleStop();
     }
 }
+
+}  // namespace zorvik

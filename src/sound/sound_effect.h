@@ -5,6 +5,8 @@
 #include "engine/scene_node.h"
 #include "platform/resources.h"
 
+namespace zorvik {
+
 namespace platform {
 class Window;
 }
@@ -45,3 +47,5 @@ public:
 private:
     void dropClip();
 };
+
+}  // namespace zorvik

@@ -5,6 +5,8 @@
 
 #include "platform/audio.h"
 
+namespace zorvik {
+
 struct WaveClip {
     platform::PcmFormat format;
     std::span<const uint8_t> formatBytes;  // the "fmt " chunk's data, in place
@@ -20,3 +22,5 @@ bool parseWave(std::span<const uint8_t> bytes, WaveClip& out);
 platform::AudioBuffer createSoundBuffer(platform::Audio& audio, std::span<const uint8_t> wave);
 // The same for WAVE resource `name`; 0 also when it is missing.
 platform::AudioBuffer createSoundBuffer(platform::Audio& audio, uint32_t name);
+
+}  // namespace zorvik

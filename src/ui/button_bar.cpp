@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace zorvik {
+
 namespace {
 constexpr size_t kMaxCaption = sizeof(BarButton::captionText) - 1;  // 49
 }
@@ -72,3 +74,5 @@ uint32_t ButtonBar::commandFor(platform::ButtonHandle handle) {
 void ButtonBar::moveAll(int32_t dx, int32_t dy) {
     for (SceneNode* n = first(); n; n = next()) static_cast<BarButton*>(n)->moveTo(dx, dy);
 }
+
+}  // namespace zorvik

@@ -6,6 +6,8 @@
 #include "engine/scene_node.h"
 #include "platform/window.h"
 
+namespace zorvik {
+
 // One push button of the column beside the picture; a node only for its position and
 // reference count, never put into a scene.
 class BarButton : public SceneNode {
@@ -42,3 +44,5 @@ public:
     int32_t nextLeft = 0;
     int32_t nextTop = 0;
 };
+
+}  // namespace zorvik

@@ -1,9 +1,11 @@
 // The info dialog (a long read-only text) and the registration question.
 #include "ui/info_dialogs.h"
 
-#include "graphics/main_window.h"
+#include "ui/main_window.h"
 #include "platform/dialogs.h"
 #include "ui/text_table.h"
+
+namespace zorvik {
 
 const char* infoCaption = nullptr;
 const char* infoBody = nullptr;
@@ -77,3 +79,5 @@ void runRegistrationQuestion() {
             }
         });
 }
+
+}  // namespace zorvik

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zorvik {
+
 // Values the main loop and the two small dialogs share.
 extern const char* infoCaption;
 extern const char* infoBody;
@@ -10,3 +12,5 @@ extern bool registrationRequested;
 // main window; they return when the player has answered.
 void runInfoDialog();
 void runRegistrationQuestion();
+
+}  // namespace zorvik

@@ -8,6 +8,8 @@
 #include "platform/window.h"
 #include "ui/button_bar.h"
 
+namespace zorvik {
+
 TextTable textTable;
 
 namespace {
@@ -143,3 +145,5 @@ const char* builtInTextTable() {
     }();
     return table.c_str();
 }
+
+}  // namespace zorvik

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zorvik {
+
 namespace platform {
 class Window;
 struct Menu;
@@ -38,3 +40,5 @@ extern TextTable textTable;
 
 // The built-in English table (the TEXT resource "texttable"), zero-terminated.
 const char* builtInTextTable();
+
+}  // namespace zorvik

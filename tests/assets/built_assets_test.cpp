@@ -16,6 +16,8 @@
 #include "sound/wave.h"
 #include "stored_zip.h"
 
+using namespace zorvik;
+
 namespace {
 
 const std::string kDir = ZORVIK_BUILT_ASSETS;

@@ -5,6 +5,8 @@
 #include "data/data_file.h"
 #include "support/file_builders.h"
 
+using namespace zorvik;
+
 using namespace testfiles;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "data/data_file.h"
 #include "platform/resources.h"
 
+using namespace zorvik;
+
 namespace {
 
 TEST(BuiltInArchive, ResourceIsReadInPlaceAndServesEntries) {

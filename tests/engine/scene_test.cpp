@@ -10,6 +10,8 @@
 #include "engine/scene_node.h"
 #include "graphics/image.h"
 
+using namespace zorvik;
+
 namespace {
 
 // A node that logs what the scene does with it into a shared journal.

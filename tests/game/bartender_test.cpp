@@ -3,7 +3,9 @@
 
 #include "game/bartender.h"
 #include "game_fixture.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
+
+using namespace zorvik;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "game_fixture.h"
 #include "platform/headless/headless_audio.h"
 
+using namespace zorvik;
+
 namespace {
 
 // Runs the dancers' step from `from` until the slot's timer passes `until`, recording the

@@ -5,8 +5,10 @@
 #include "game_fixture.h"
 #include "graphics/animation_set.h"
 #include "graphics/image.h"
-#include "graphics/sprite.h"
-#include "graphics/text_node.h"
+#include "engine/sprite.h"
+#include "engine/text_node.h"
+
+using namespace zorvik;
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include "engine/input.h"
 #include "game/bar_game.h"
 #include "graphics/image.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_services.h"
+
+namespace zorvik {
 
 class GameTest : public ::testing::Test {
 protected:
@@ -70,3 +72,5 @@ protected:
     platform::headless::Backend* backend = nullptr;
     std::unique_ptr<BarGame> game;
 };
+
+}  // namespace zorvik

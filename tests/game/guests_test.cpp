@@ -3,6 +3,8 @@
 
 #include "game_fixture.h"
 
+using namespace zorvik;
+
 namespace {
 
 struct TipCase {

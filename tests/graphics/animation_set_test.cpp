@@ -7,6 +7,8 @@
 #include "graphics/frames.h"
 #include "graphics/image.h"
 
+using namespace zorvik;
+
 using namespace testframes;
 using testfiles::TempDir;
 

@@ -5,6 +5,8 @@
 #include "graphics/frames.h"
 #include "graphics/image.h"
 
+using namespace zorvik;
+
 using namespace testframes;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "graphics/palette.h"
 #include "platform/resources.h"
 
+using namespace zorvik;
+
 namespace {
 
 struct AssetCase {

@@ -7,6 +7,8 @@
 #include "graphics/image.h"
 #include "support/file_builders.h"
 
+namespace zorvik {
+
 namespace testframes {
 
 using testfiles::Bytes;
@@ -67,3 +69,5 @@ inline Image spriteImage(int32_t w, int32_t h, uint32_t seed) {
 }
 
 }  // namespace testframes
+
+}  // namespace zorvik

@@ -7,6 +7,8 @@
 #include "data/data_file.h"
 #include "graphics/frames.h"
 
+using namespace zorvik;
+
 using namespace testframes;
 using testfiles::attach;
 

@@ -7,6 +7,8 @@
 #include "graphics/image.h"
 #include "support/file_builders.h"
 
+using namespace zorvik;
+
 using namespace testfiles;
 
 namespace {

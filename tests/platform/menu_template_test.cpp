@@ -7,6 +7,8 @@
 #include "platform/window.h"
 #include "platform/window_layout.h"
 
+using namespace zorvik;
+
 namespace {
 
 using platform::Menu;

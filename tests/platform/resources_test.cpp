@@ -5,6 +5,8 @@
 
 #include "platform/resources.h"
 
+using namespace zorvik;
+
 namespace {
 
 TEST(Resources, FindsByTypeAndNumberOrName) {

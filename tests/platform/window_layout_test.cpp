@@ -3,6 +3,8 @@
 
 #include "platform/window_layout.h"
 
+using namespace zorvik;
+
 namespace {
 
 TEST(WindowLayout, LargestWholeScaleInTwoThirdsOfTheDesktop) {

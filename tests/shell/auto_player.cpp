@@ -6,6 +6,8 @@
 #include "game/bar_game.h"
 #include "platform/keyboard.h"
 
+using namespace zorvik;
+
 namespace {
 
 namespace vk = platform::vk;

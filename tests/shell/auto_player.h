@@ -5,6 +5,8 @@
 // key edge.
 #include <vector>
 
+namespace zorvik {
+
 class BarGame;
 
 class AutoPlayer {
@@ -15,3 +17,5 @@ public:
 private:
     bool pressedLastTick = false;
 };
+
+}  // namespace zorvik

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/game_loop.h"
-#include "graphics/main_window.h"
+#include "ui/main_window.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
@@ -13,6 +13,8 @@
 #include "sound/sound_effect.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
+
+using namespace zorvik;
 
 namespace {
 

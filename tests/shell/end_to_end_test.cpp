@@ -4,9 +4,11 @@
 
 #include "auto_player.h"
 #include "engine/game_loop.h"
-#include "graphics/sprite.h"
+#include "engine/sprite.h"
 #include "session_fixture.h"
 #include "shell/shell_state.h"
+
+using namespace zorvik;
 
 namespace {
 

@@ -4,8 +4,10 @@
 #include <sstream>
 
 #include "platform/keyboard.h"
-#include "shell/headless_session.h"
-#include "shell/key_script.h"
+#include "shell/headless/headless_session.h"
+#include "shell/headless/key_script.h"
+
+using namespace zorvik;
 
 namespace {
 

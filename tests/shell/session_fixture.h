@@ -12,7 +12,9 @@
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
-#include "shell/headless_session.h"
+#include "shell/headless/headless_session.h"
+
+namespace zorvik {
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -69,3 +71,5 @@ protected:
 
     std::unique_ptr<HeadlessSession> session;
 };
+
+}  // namespace zorvik

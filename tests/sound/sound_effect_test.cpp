@@ -9,6 +9,8 @@
 #include "sound/sound_effect.h"
 #include "wave_builder.h"
 
+using namespace zorvik;
+
 using platform::headless::AudioEvent;
 using platform::headless::HeadlessAudio;
 using Kind = AudioEvent::Kind;

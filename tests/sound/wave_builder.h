@@ -6,6 +6,8 @@
 
 #include "support/file_builders.h"
 
+namespace zorvik {
+
 namespace wavetest {
 
 using testfiles::putU16LE;
@@ -60,3 +62,5 @@ inline std::vector<uint8_t> simpleClip(size_t n = 64, uint32_t rate = 11025) {
 }
 
 }  // namespace wavetest
+
+}  // namespace zorvik

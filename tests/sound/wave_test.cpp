@@ -4,6 +4,8 @@
 #include "sound/wave.h"
 #include "wave_builder.h"
 
+using namespace zorvik;
+
 using wavetest::WaveBuilder;
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include "data/data_file.h"
 
+namespace zorvik {
+
 namespace testfiles {
 
 using Bytes = std::vector<uint8_t>;
@@ -165,3 +167,5 @@ inline void attach(DataFile& f, const uint8_t* data, size_t size) {
 inline void attach(DataFile& f, const Bytes& bytes) { attach(f, bytes.data(), bytes.size()); }
 
 }  // namespace testfiles
+
+}  // namespace zorvik

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "graphics/main_window.h"
+#include "ui/main_window.h"
 #include "platform/dialog_template.h"
 #include "platform/dialogs.h"
 #include "platform/headless/headless_dialogs.h"
@@ -11,6 +11,8 @@
 #include "platform/headless/headless_window.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
+
+using namespace zorvik;
 
 using platform::headless::DialogAnswer;
 

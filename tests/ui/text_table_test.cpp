@@ -13,6 +13,8 @@
 #include "ui/button_bar.h"
 #include "ui/text_table.h"
 
+using namespace zorvik;
+
 namespace {
 
 struct ParseCase {

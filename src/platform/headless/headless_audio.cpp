@@ -3,6 +3,8 @@
 
 #include "platform/headless/headless_services.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 std::string describe(const AudioEvent& e) {
@@ -192,3 +194,5 @@ size_t HeadlessAudio::liveBuffers() const {
 HeadlessAudio* createAudio() { return new HeadlessAudio(); }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

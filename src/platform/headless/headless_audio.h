@@ -8,6 +8,8 @@
 
 #include "platform/audio.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 struct AudioEvent {
@@ -85,3 +87,5 @@ private:
 };
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_clock.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 void HeadlessClock::sleepMs(uint32_t ms) {
@@ -10,3 +12,5 @@ void HeadlessClock::sleepMs(uint32_t ms) {
 }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

@@ -5,6 +5,8 @@
 
 #include "platform/clock.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 class HeadlessClock : public Clock {
@@ -24,3 +26,5 @@ public:
 };
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

@@ -3,6 +3,8 @@
 
 #include "platform/headless/headless_services.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 namespace {
@@ -115,3 +117,5 @@ int HeadlessDialogs::messageBox(std::string_view text, std::string_view caption,
 HeadlessDialogs* createDialogs() { return new HeadlessDialogs(); }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

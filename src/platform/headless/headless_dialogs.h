@@ -10,6 +10,8 @@
 
 #include "platform/dialogs.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 struct DialogAnswer {
@@ -71,3 +73,5 @@ public:
 };
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

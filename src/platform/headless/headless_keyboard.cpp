@@ -1,5 +1,7 @@
 #include "platform/headless/headless_keyboard.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 int16_t HeadlessKeyboard::asyncKeyState(int key) {
@@ -24,3 +26,5 @@ void HeadlessKeyboard::release(int key) {
 void HeadlessKeyboard::releaseAll() { down.fill(false); }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

@@ -7,6 +7,8 @@
 
 #include "platform/keyboard.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 class HeadlessKeyboard : public Keyboard {
@@ -31,3 +33,5 @@ private:
 };
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

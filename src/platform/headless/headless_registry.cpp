@@ -1,9 +1,13 @@
 // The headless registry: the same hive as the desktop's, without a file.
 #include "platform/headless/headless_services.h"
-#include "platform/registry_file.h"
+#include "platform/posix/registry_file.h"
+
+namespace zorvik {
 
 namespace platform::headless {
 
 Registry* createMemoryRegistry() { return new HiveRegistry(); }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

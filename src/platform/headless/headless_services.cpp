@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "platform/registry.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 namespace {
@@ -51,3 +53,5 @@ Backend& installServices() {
 }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace zorvik {
+
 // The headless backend: virtual clock, scripted keys, captured frames, logged sound,
 // scripted dialog answers, an in-memory registry.
 namespace platform {
@@ -29,3 +32,5 @@ HeadlessAudio* createAudio();
 HeadlessDialogs* createDialogs();
 Registry* createMemoryRegistry();
 }  // namespace platform::headless
+
+}  // namespace zorvik

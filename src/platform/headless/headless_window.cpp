@@ -2,6 +2,8 @@
 
 #include "platform/window_layout.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 bool HeadlessWindow::create(const WindowOptions& s) {
@@ -85,3 +87,5 @@ const Button* HeadlessWindow::button(ButtonHandle handle) const {
 }
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

@@ -8,6 +8,8 @@
 
 #include "platform/window.h"
 
+namespace zorvik {
+
 namespace platform::headless {
 
 struct Frame {
@@ -64,3 +66,5 @@ public:
 };
 
 }  // namespace platform::headless
+
+}  // namespace zorvik

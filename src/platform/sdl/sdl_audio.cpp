@@ -14,6 +14,8 @@
 #include "platform/resources.h"
 #include "platform/sdl/sdl_services.h"
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 namespace {
@@ -260,3 +262,5 @@ Audio* createAudio() {
 }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 uint32_t SdlClock::nowMs() { return SDL_GetTicks(); }
@@ -16,3 +18,5 @@ void SdlClock::sleepMs(uint32_t ms) {
 }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/clock.h"
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 // Milliseconds since SDL started; wraps after 49 days like the 32-bit clock it stands for.
@@ -11,3 +13,5 @@ public:
 };
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -16,6 +16,8 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_encoding.h"
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 namespace {
@@ -461,3 +463,5 @@ private:
 Dialogs* createDialogs(SdlWindow& window) { return new SdlDialogs(window); }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -11,6 +11,8 @@
 #include <X11/keysym.h>
 #endif
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 namespace {
@@ -138,3 +140,5 @@ int16_t SdlKeyboard::asyncKeyState(int key) {
 }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

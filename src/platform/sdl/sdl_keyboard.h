@@ -7,6 +7,8 @@
 
 union SDL_Event;
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 class SdlKeyboard : public Keyboard {
@@ -27,3 +29,5 @@ private:
 int virtualKeyFor(int sdlKeycode);
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -12,8 +12,11 @@
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
+#include "platform/posix/registry_file.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
+
+namespace zorvik {
 
 namespace platform::sdl {
 
@@ -79,3 +82,5 @@ void shutdownServices() {
 }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace zorvik {
+
 // Factories of the SDL backend's capabilities, one per file that implements them, and the
 // call that installs them all.
 namespace platform {
@@ -19,7 +22,4 @@ Audio* createAudio();  // null when no device can be opened
 Dialogs* createDialogs(SdlWindow& window);
 }  // namespace platform::sdl
 
-namespace platform {
-// The REGEDIT4 file under $XDG_CONFIG_HOME/zorvik/ (shared by every desktop backend).
-Registry* createFileRegistry();
-}  // namespace platform
+}  // namespace zorvik

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 namespace {
@@ -616,3 +618,5 @@ void SdlWindow::drawFrame(bool interactive, const std::function<void()>* overlay
 }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

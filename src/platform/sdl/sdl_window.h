@@ -17,6 +17,8 @@ union SDL_Event;
 struct ImFont;
 struct ImGuiContext;
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 enum class RendererChoice {
@@ -125,3 +127,5 @@ private:
 };
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace zorvik {
+
 namespace platform::sdl {
 
 // CR LF shows as one line break, so carriage returns are dropped.
@@ -22,3 +24,5 @@ inline std::string toUtf8(std::string_view text) {
 }
 
 }  // namespace platform::sdl
+
+}  // namespace zorvik

@@ -1,0 +1,24 @@
+// The desktop program: the game on the SDL backend.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sdl/sdl_services.h"
+#include "shell/entry.h"
+
+using namespace zorvik;
+
+int main(int, char**) {
+    if (!platform::sdl::installServices()) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr,
+                     "zorvik: no display to open the window on (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n"
+                     "zorvik: start it from a desktop session, or under Xvfb for a machine "
+                     "without a screen.\n",
+                     display ? display : "unset", wayland ? wayland : "unset");
+        return 1;
+    }
+    int result = zorvikMain();
+    platform::sdl::shutdownServices();
+    return result;
+}

@@ -1,0 +1,178 @@
+// The program on the headless backend, pass by pass, and the runner that plays a key
+// script through it.
+#include "shell/headless/headless_session.h"
+
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "engine/game_loop.h"
+#include "engine/scene.h"
+#include "game/bar_game.h"
+#include "ui/main_window.h"
+#include "engine/sprite.h"
+#include "platform/headless/headless_clock.h"
+#include "platform/headless/headless_dialogs.h"
+#include "platform/headless/headless_keyboard.h"
+#include "platform/headless/headless_window.h"
+#include "platform/keyboard.h"
+#include "shell/commands.h"
+#include "shell/entry.h"
+#include "shell/headless/key_script.h"
+#include "shell/shell_state.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace zorvik {
+
+HeadlessSession::HeadlessSession(
+    uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
+    : services(platform::headless::installServices()) {
+    services.clock->set(seed);
+    if (beforeStartup) beforeStartup(services);
+    playTimeThisRun = 0;  // a new run of the program
+
+    startProgram();
+}
+
+HeadlessSession::~HeadlessSession() { shutdown(); }
+
+BarGame& HeadlessSession::game() const { return *zorvik::game; }
+
+bool HeadlessSession::quitting() const { return shutDown || mainWindow->isQuitting(); }
+
+void HeadlessSession::pass() {
+    if (shutDown) return;
+    GameLoop& loop = *zorvik::game;
+    // Exactly one tick is due when the pass starts. A clock that something else moved
+    // further is left alone; the loop then catches up as it would on a slow machine.
+    const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
+    if (int32_t(due - services.clock->now) > 0) services.clock->set(due);
+
+    runPass();
+    ++passes;
+}
+
+void HeadlessSession::shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    endProgram();
+}
+
+namespace {
+
+const char* sceneName(const BarGame& g, const Scene* scene) {
+    if (scene == &g.titleScene) return "title";
+    if (scene == &g.playScene) return "play";
+    if (scene == &g.roundEndScene) return "roundend";
+    if (scene == &g.gameOverScene) return "gameover";
+    return "none";
+}
+
+}  // namespace
+
+std::string HeadlessSession::stateLine() const {
+    std::ostringstream s;
+    if (shutDown) return "closed";
+    const BarGame& g = game();
+    const Scene* scene = g.currentScene();
+    int32_t column = 0, row = 0;
+    g.bartender->cell(column, row);
+    s << "tick=" << passes << " scene=" << sceneName(g, scene)
+      << " hold=" << (scene && scene->onHold ? 1 : 0) << " score=" << g.score()
+      << " level=" << g.level() << " warnings=" << g.warningsLeft() << " drinks=" << g.drinks
+      << " cell=" << column << ',' << row << " action=" << g.actionCountdown;
+    for (int t = 0; t < BarGame::kTables; ++t) {
+        const BarGame::Table& table = g.tables[t];
+        s << " t" << t << '=';
+        if (!table.guest) {
+            s << '-';
+        } else if (table.guest->currentFrame() & 1) {
+            s << 'S' << table.glassesShown << '@' << table.waitTicks;
+        } else {
+            s << 'W' << table.drinksServed << '.' << table.glassesShown << '@' << table.waitTicks;
+        }
+    }
+    for (int d = 0; d < BarGame::kDancers; ++d) {
+        const BarGame::DancerSlot& slot = g.dancers[d];
+        s << " d" << d << '=';
+        if (slot.timer == -1) {
+            s << '-';
+            continue;
+        }
+        s << slot.timer;
+        if (slot.skull->visible)
+            s << '!';
+        else if (slot.notesIcon->visible)
+            s << '?';
+    }
+    s << " neon=" << (g.neonOverlay->visible ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
+      << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
+    return s.str();
+}
+
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        const uint32_t p = pixels[i];
+        rgba[i * 4 + 0] = uint8_t(p >> 16);
+        rgba[i * 4 + 1] = uint8_t(p >> 8);
+        rgba[i * 4 + 2] = uint8_t(p);
+        rgba[i * 4 + 3] = 255;  // the picture on screen is opaque
+    }
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
+                 const std::string& frameDir) {
+    HeadlessSession session(seed);
+    auto& backend = session.backend();
+    for (const KeyScript::Answer& a : script.answers) {
+        using Kind = KeyScript::Answer::Kind;
+        using platform::headless::DialogAnswer;
+        switch (a.kind) {
+            case Kind::Press: backend.dialogs->answer(DialogAnswer::press(a.id)); break;
+            case Kind::Enter: backend.dialogs->answer(DialogAnswer::enter()); break;
+            case Kind::Escape: backend.dialogs->answer(DialogAnswer::escape()); break;
+            case Kind::Close: backend.dialogs->answer(DialogAnswer::close()); break;
+        }
+    }
+
+    int status = 0;
+    for (uint32_t tick = 1; tick <= ticks && !session.quitting(); ++tick) {
+        for (const KeyScript::Hold& h : script.holds) {
+            if (h.first == tick) backend.keyboard->press(h.key);
+        }
+        for (const KeyScript::Event& e : script.events) {
+            if (e.tick != tick) continue;
+            using Kind = KeyScript::Event::Kind;
+            if (e.kind == Kind::Menu)
+                backend.window->chooseMenu(uint16_t(e.value));
+            else if (e.kind == Kind::Button)
+                backend.window->clickButton(e.value);
+            else
+                backend.window->push(platform::WindowEvent::Type::Close);
+        }
+        session.pass();
+        out << session.stateLine() << '\n';
+        for (const KeyScript::Hold& h : script.holds) {
+            if (h.last == tick) backend.keyboard->release(h.key);
+        }
+        if (script.frames.count(tick) && !frameDir.empty()) {
+            const platform::headless::Frame* frame = backend.window->lastFrame();
+            const std::string path = frameDir + "/tick-" + std::to_string(tick) + ".png";
+            if (!frame || !writePng(path, frame->pixels.data(), frame->width, frame->height)) {
+                std::fprintf(stderr, "zorvik-headless: cannot write %s\n", path.c_str());
+                status = 1;
+            }
+        }
+    }
+    session.shutdown();
+    return status;
+}
+
+}  // namespace zorvik

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+namespace zorvik {
+
+// Command identifiers of the menu and the buttons: one table for the menu template, the
+// button column, the shell that acts on them and the game, which issues the start command.
+namespace command {
+constexpr uint16_t kNewGame = 40001;
+constexpr uint16_t kStart = 40028;
+constexpr uint16_t kQuit = 40024;
+constexpr uint16_t kGameRules = 40002;
+constexpr uint16_t kCompetitionInfo = 40030;
+constexpr uint16_t kMakerInfo = 40006;
+constexpr uint16_t kRegister = 40007;
+constexpr uint16_t kSendGame = 40031;
+constexpr uint16_t kMakerSite = 40010;
+constexpr uint16_t kClientSite = 40009;
+constexpr uint16_t kSoundEffects = 40034;
+}  // namespace command
+
+}  // namespace zorvik

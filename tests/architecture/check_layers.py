@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Holds the includes of src/ and server/ to the layer graph.
+
+Every folder below is a layer; a file may include headers of its own layer and of the
+layers it builds on, never of a layer above it or beside it. SDL, Dear ImGui and curl
+headers belong to the SDL backend alone, Windows headers to the Win32 backend.
+Prints each offending include as file:line and exits 1 when there is any.
+"""
+import os
+import re
+import sys
+
+# layer -> the layers it builds on directly. Keep in step with src/CMakeLists.txt and
+# the graph in HACKING.md.
+GRAPH = {
+    "base": [],
+    "report": [],
+    "platform": ["base"],
+    "platform/posix": ["platform"],
+    "platform/headless": ["platform", "platform/posix"],
+    "platform/sdl": ["platform", "platform/posix"],
+    "platform/win32": ["platform"],
+    "data": ["platform"],
+    "graphics": ["data"],
+    "engine": ["graphics"],
+    "sound": ["engine"],
+    "ui": ["engine"],
+    "online": ["ui", "report"],
+    "game": ["sound", "ui"],
+    "shell": ["game", "online"],
+    "shell/headless": ["shell", "platform/headless", "platform/posix"],
+    "programs": ["shell", "shell/headless", "platform/sdl", "platform/win32"],
+    "server": ["report"],
+}
+
+# System headers that only a backend may include.
+BACKEND_HEADERS = [
+    (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui|curl/)"), "platform/sdl"),
+    (re.compile(r"^(windows\.h|winuser\.h|mmsystem\.h|dsound\.h|wininet\.h|shellapi\.h)$", re.I),
+     "platform/win32"),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def reachable(layer):
+    seen, todo = set(), [layer]
+    while todo:
+        cur = todo.pop()
+        if cur in seen:
+            continue
+        seen.add(cur)
+        todo.extend(GRAPH.get(cur, []))
+    return seen
+
+
+def layer_of(path):
+    """The deepest layer folder that holds path (relative to src/, or 'server')."""
+    best = None
+    for layer in GRAPH:
+        if path == layer or path.startswith(layer + "/"):
+            if best is None or len(layer) > len(best):
+                best = layer
+    return best
+
+
+def check(root):
+    problems = []
+    scanned = [("src", os.path.join(root, "src")), ("server", os.path.join(root, "server"))]
+    for kind, top in scanned:
+        if not os.path.isdir(top):
+            continue
+        for dirpath, _, files in os.walk(top):
+            for name in sorted(files):
+                if not name.endswith((".h", ".hpp", ".cpp", ".cc", ".c")):
+                    continue
+                full = os.path.join(dirpath, name)
+                rel = os.path.relpath(full, top)
+                layer = "server" if kind == "server" else layer_of(rel)
+                if layer is None:
+                    problems.append(f"{kind}/{rel}: in no layer of the graph")
+                    continue
+                allowed = reachable(layer)
+                with open(full, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        quote, header = m.groups()
+                        where = f"{kind}/{rel}:{number}"
+                        for pattern, owner in BACKEND_HEADERS:
+                            if pattern.match(header) and layer != owner:
+                                problems.append(f"{where}: <{header}> belongs to {owner} only")
+                        if quote != '"' or kind == "server" and not header.startswith("report/"):
+                            continue
+                        target = layer_of(os.path.dirname(header) or ".")
+                        if target is None or not os.path.exists(os.path.join(root, "src", header)):
+                            continue  # a header of the folder's own or a generated one
+                        if target not in allowed:
+                            problems.append(f"{where}: {layer} includes \"{header}\" of {target}")
+    return problems
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    problems = check(os.path.abspath(root))
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"{len(problems)} include(s) against the layer graph", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,270 @@
+// The machine hive's REGEDIT4 file: the round trip of raw typed bytes, damaged files moved
+// aside, and replacing the file so that an interrupted write leaves the old one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/posix/registry_file.h"
+#include "support/temp_dir.h"
+
+using namespace zorvik;
+
+using platform::Hive;
+using platform::HiveRegistry;
+using platform::RegistryType;
+using platform::RegistryValue;
+
+namespace {
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+Hive sampleHive() {
+    Hive h;
+    auto& k = h.add("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    k.values.push_back({"time", RegistryType::Dword, {0x40, 0xe2, 0x01, 0x00}});
+    k.values.push_back({"lastLogin", RegistryType::String, bytes("alice")});  // no zero
+    k.values.push_back({"plain", RegistryType::String, bytes(std::string("text\0", 5))});
+    k.values.push_back({"two zeros", RegistryType::String, bytes(std::string("a\0b\0", 4))});
+    k.values.push_back(
+        {"with \"quotes\" and \\", RegistryType::String, bytes(std::string("q\"\\\0", 4))});
+    k.values.push_back({"line break", RegistryType::String, bytes(std::string("a\r\nb\0", 5))});
+    k.values.push_back({"", RegistryType::Binary, {1, 2, 3}});  // the default value
+    k.values.push_back({"short dword", RegistryType::Dword, {1, 2}});
+    k.values.push_back(
+        {"other type", static_cast<RegistryType>(7), bytes(std::string("x\0\0", 3))});
+    k.values.push_back({"empty", RegistryType::Binary, {}});
+    std::vector<uint8_t> big(300);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+    k.values.push_back({"big", RegistryType::Binary, big});
+    h.add("SOFTWARE\\Other", nullptr).values.push_back({"n", RegistryType::Dword, {0, 0, 0, 0x80}});
+    return h;
+}
+
+TEST(HiveFile, RoundTripKeepsEveryByteAndType) {
+    Hive h = sampleHive();
+    std::string text = platform::formatHiveFile(h);
+    Hive back;
+    std::string error;
+    ASSERT_TRUE(platform::parseHiveFile(text, back, &error)) << error << "\n" << text;
+    EXPECT_EQ(back, h);
+    // Readable where the form allows it.
+    EXPECT_EQ(text.rfind("REGEDIT4\r\n", 0), 0u);
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\tolvo\\Zorvik]"), std::string::npos);
+    EXPECT_NE(text.find("\"time\"=dword:0001e240"), std::string::npos);
+    EXPECT_NE(text.find("\"plain\"=\"text\""), std::string::npos);
+    EXPECT_NE(text.find("\"lastLogin\"=hex(1):61,6c,69,63,65"), std::string::npos);
+    EXPECT_NE(text.find("@=hex:01,02,03"), std::string::npos);
+    for (size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2)
+        EXPECT_LE(e - p, 80u) << "long lists are wrapped";
+}
+
+TEST(HiveFile, ReadsTheUsualVariants) {
+    const std::string text =
+        "REGEDIT4\n"
+        "; a comment\n"
+        "\n"
+        "[hkey_local_machine\\Software\\\\tolvo\\Zorvik\\]\n"
+        "\"A\"=\"x\"\n"
+        "\"B\"=hex:0A,0b,\\\n"
+        "   0c\n"
+        "\"A\"=dword:FFFFFFFF\n";
+    Hive h;
+    std::string error;
+    ASSERT_TRUE(platform::parseHiveFile(text, h, &error)) << error;
+    platform::RegistryKeyData* k = h.find("SOFTWARE\\TOLVO\\zorvik");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->path, "Software\\tolvo\\Zorvik");
+    ASSERT_EQ(k->values.size(), 2u);  // a later line for A replaces it
+    EXPECT_EQ(k->find("a")->type, RegistryType::Dword);
+    EXPECT_EQ(k->find("b")->bytes, (std::vector<uint8_t>{10, 11, 12}));
+    EXPECT_NE(h.find("Software"), nullptr);  // the keys above exist too
+}
+
+TEST(HiveFile, RejectsDamagedText) {
+    const std::vector<std::pair<const char*, std::string>> bad = {
+        {"empty", ""},
+        {"no header", "[HKEY_LOCAL_MACHINE\\A]\n"},
+        {"other header", "Windows Registry Editor Version 5.00\n"},
+        {"value before a key", "REGEDIT4\n\"a\"=dword:00000001\n"},
+        {"key outside the machine root", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n"},
+        {"the root itself", "REGEDIT4\n[HKEY_LOCAL_MACHINE]\n"},
+        {"unclosed key", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\n"},
+        {"unclosed name", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a=dword:00000001\n"},
+        {"no equals", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\" dword:00000001\n"},
+        {"short dword", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=dword:1\n"},
+        {"bad hex", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex:0g\n"},
+        {"trailing comma", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex:01,\n"},
+        {"bad type", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=hex(zz):01\n"},
+        {"unclosed text", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=\"open\n"},
+        {"unknown escape", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=\"\\n\"\n"},
+        {"stray line", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\nhello\n"},
+        {"zero byte", std::string("REGEDIT4\n[HKEY_LOCAL_MACHINE\\A]\n\"a\"=\"x\0\"\n", 38)},
+    };
+    for (const auto& [name, text] : bad) {
+        Hive h;
+        std::string error;
+        EXPECT_FALSE(platform::parseHiveFile(text, h, &error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_TRUE(h.keys.empty()) << name;
+    }
+}
+
+TEST(HiveRegistry, QueryCopiesOnlyWhatFits) {
+    HiveRegistry r;
+    bool created = false;
+    platform::RegistryKey k = r.createKey("\\A\\B", &created);
+    ASSERT_NE(k, 0u);
+    EXPECT_TRUE(created);
+    const uint8_t data[] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(r.setValue(k, "Five", RegistryType::Binary, data, 5));
+    uint8_t buf[8] = {};
+    uint32_t size = 4;
+    EXPECT_FALSE(r.queryValue(k, "five", nullptr, buf, &size));  // names without case
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(buf[0], 0);  // nothing copied
+    size = 8;
+    RegistryType t{};
+    EXPECT_TRUE(r.queryValue(k, "FIVE", &t, buf, &size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(t, RegistryType::Binary);
+    EXPECT_FALSE(r.queryValue(k, "missing", nullptr, buf, &size));
+    EXPECT_EQ(r.createKey("a\\b", &created), k + 1);
+    EXPECT_FALSE(created);  // the same key, any case, any slashes
+    r.closeKey(k);
+    EXPECT_FALSE(r.queryValue(k, "five", nullptr, buf, &size));
+    EXPECT_FALSE(r.setValue(k, "x", RegistryType::Binary, data, 1));
+    EXPECT_EQ(r.createKey("\\\\", nullptr), 0u);
+}
+
+class HiveFileTest : public ::testing::Test {
+protected:
+    std::string file() const { return tmp.path("zorvik/machine.reg"); }
+    void writeSample() {
+        HiveRegistry r(file());
+        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        ASSERT_NE(k, 0u);
+        const uint8_t t[4] = {1, 0, 0, 0};
+        ASSERT_TRUE(r.setValue(k, "time", RegistryType::Dword, t, 4));
+        ASSERT_TRUE(r.setValue(k, "lastLogin", RegistryType::String,
+                               reinterpret_cast<const uint8_t*>("carol"), 5));
+    }
+    TempDir tmp;
+};
+
+TEST_F(HiveFileTest, WritesAreKeptAcrossRuns) {
+    writeSample();
+    struct stat st;
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // settings are the user's own
+    HiveRegistry again(file());
+    platform::RegistryKey k = again.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint8_t buf[16];
+    uint32_t size = sizeof buf;
+    ASSERT_TRUE(again.queryValue(k, "lastLogin", nullptr, buf, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+}
+
+TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
+    writeSample();
+    const std::string before = readFile(file());
+    {
+        HiveRegistry r(file());
+        std::string seen;
+        r.beforeRename = [&](const std::string& temp) {
+            seen = readFile(temp);
+            return false;  // the power goes here
+        };
+        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        const uint8_t t[4] = {9, 9, 9, 9};
+        EXPECT_FALSE(r.setValue(k, "time", RegistryType::Dword, t, 4));
+        EXPECT_NE(seen.find("dword:09090909"), std::string::npos) << "the new file was complete";
+        // What the program holds still matches the disk.
+        uint8_t buf[4];
+        uint32_t size = 4;
+        ASSERT_TRUE(r.queryValue(k, "time", nullptr, buf, &size));
+        EXPECT_EQ(buf[0], 1);
+    }
+    EXPECT_EQ(readFile(file()), before);
+    HiveRegistry next(file());  // a left-over temporary file does not matter
+    EXPECT_TRUE(next.movedAside().empty());
+    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    const uint8_t t[4] = {2, 0, 0, 0};
+    EXPECT_TRUE(next.setValue(k, "time", RegistryType::Dword, t, 4));
+    EXPECT_NE(readFile(file()).find("dword:00000002"), std::string::npos);
+}
+
+TEST_F(HiveFileTest, ADamagedFileIsMovedAsideAndNothingIsOverwritten) {
+    std::filesystem::create_directories(tmp.path("zorvik"));
+    const std::string damaged =
+        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\tolvo\\Zorvik]\r\n\"time\"=dword:zz\r\n";
+    writeFile(file(), damaged);
+    {
+        HiveRegistry r(file());
+        EXPECT_EQ(r.movedAside(), file() + ".bad");
+        EXPECT_TRUE(r.hive().keys.empty());
+        EXPECT_TRUE(r.writable());
+        bool created = false;
+        EXPECT_NE(r.createKey("SOFTWARE\\tolvo\\Zorvik", &created), 0u);
+        EXPECT_TRUE(created);
+    }
+    EXPECT_EQ(readFile(file() + ".bad"), damaged);
+    // A second damaged file does not replace the first one kept aside.
+    writeFile(file(), "garbage");
+    HiveRegistry r(file());
+    EXPECT_EQ(r.movedAside(), file() + ".bad.1");
+    EXPECT_EQ(readFile(file() + ".bad"), damaged);
+    EXPECT_EQ(readFile(file() + ".bad.1"), "garbage");
+}
+
+TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
+    writeSample();
+    {
+        HiveRegistry r(file());
+        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        const uint8_t t[4] = {7, 0, 0, 0};
+        for (const std::string& name :
+             {std::string("two\nlines"), std::string("cr\r"), std::string("z\0", 2)}) {
+            EXPECT_FALSE(r.setValue(k, name, RegistryType::Dword, t, 4));
+            EXPECT_EQ(r.createKey("SOFTWARE\\" + name, nullptr), 0u);
+        }
+    }
+    HiveRegistry next(file());  // still readable: nothing was moved aside
+    EXPECT_TRUE(next.movedAside().empty());
+    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint8_t buf[16];
+    uint32_t size = sizeof buf;
+    ASSERT_TRUE(next.queryValue(k, "lastLogin", nullptr, buf, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+}
+
+TEST_F(HiveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
+    // A folder where the file should be: it opens but does not read, even for root.
+    std::filesystem::create_directories(file());
+    writeFile(file() + "/keep", "mine");
+    HiveRegistry r(file());
+    EXPECT_FALSE(r.writable());
+    EXPECT_TRUE(r.movedAside().empty());
+    EXPECT_EQ(r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr), 0u);
+    EXPECT_EQ(readFile(file() + "/keep"), "mine");
+}
+
+TEST(HivePath, FollowsTheConfigurationFolder) {
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string keepXdg = oldXdg ? oldXdg : "", keepHome = oldHome ? oldHome : "";
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(platform::defaultHivePath(), "/cfg/zorvik/machine.reg");
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the standard says
+    setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(platform::defaultHivePath(), "/home/u/.config/zorvik/machine.reg");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(platform::defaultHivePath(), "");
+    if (oldXdg) setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1);
+    if (oldHome) setenv("HOME", keepHome.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The SDL dialogs in a real window on SDL's dummy video driver, answered with key events
+// that go through the same path as the player's keys.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dialog_template.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_services.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/window.h"
+
+using namespace zorvik;
+
+namespace {
+
+void pushKey(SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+
+class SdlDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZORVIK_RENDERER", "software", 1);
+        ready = platform::sdl::installServices();
+        if (!ready) return;
+        platform::WindowOptions wanted;
+        wanted.title = "Zorvik";
+        wanted.clientWidth = 533;
+        wanted.clientHeight = 300;
+        ready = platform::window().create(wanted);
+        std::vector<uint32_t> picture(400 * 300, 0xFF203040);
+        if (ready) platform::window().present(picture.data(), 400, 300, 0, 0);
+    }
+    void SetUp() override {
+        if (!ready) GTEST_SKIP() << "SDL video cannot start here";
+        // One empty frame takes in the key releases the previous test left queued: a key
+        // that goes up and down within one frame does not count as a new press.
+        static_cast<platform::sdl::SdlWindow&>(platform::window()).modalFrame([] {});
+    }
+    static bool ready;
+};
+bool SdlDialogsTest::ready = false;
+
+TEST_F(SdlDialogsTest, EnterAnswersTheDefaultButton) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    std::vector<uint16_t> commands;
+    int paints = 0;
+    int result = platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setCaption("How to play");
+                d.setItemText(1007, std::string(3000, 'x'));  // long enough to scroll
+                EXPECT_EQ(d.itemText(1007, 10), std::string(10, 'x'));
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Paint) {
+                ++paints;
+            } else if (m == platform::DialogMessage::Command) {
+                commands.push_back(id);
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(7);
+            }
+        });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
+    EXPECT_EQ(paints, 1);
+}
+
+// The colours a dialog chooses for its read-only fields: a band behind each line of text,
+// the field's own background beside and below it.
+TEST_F(SdlDialogsTest, ReadOnlyTextShowsOnBandsOverTheFieldsBackground) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    auto& window = static_cast<platform::sdl::SdlWindow&>(platform::window());
+    platform::dialogs().run(t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t) {
+        if (m != platform::DialogMessage::Init) return;
+        d.setItemText(1007, "A short line\r\n\r\nand another");
+        d.setReadOnlyColours({0xFF000000, 0xFFFFFFFF, 0xFFC0C0C0});
+        d.redraw();
+        // What the last frame put on screen.
+        SDL_Renderer* r = SDL_GetRenderer(window.sdlWindow());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(SDL_GetRendererOutputSize(r, &width, &height), 0);
+        pixels.assign(size_t(width) * size_t(height), 0);
+        ASSERT_EQ(
+            SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4),
+            0);
+        d.end(0);
+    });
+    // Some row holds a white band that ends in the light grey of the rest of the box.
+    bool bandThenField = false;
+    size_t grey = 0;
+    for (int y = 0; y < height; ++y) {
+        int white = 0;
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (p == 0xFFC0C0C0) ++grey;
+            if (p == 0xFFFFFFFF) {
+                ++white;
+            } else {
+                if (white >= 10 && x + 10 < width) {
+                    bool field = true;
+                    for (int i = 0; i < 10; ++i)
+                        field = field &&
+                                pixels[size_t(y) * size_t(width) + size_t(x + i)] == 0xFFC0C0C0;
+                    bandThenField = bandThenField || field;
+                }
+                white = 0;
+            }
+        }
+    }
+    EXPECT_TRUE(bandThenField);
+    EXPECT_GT(grey, size_t(width) * 10) << "most of the box is the field's background";
+}
+
+TEST_F(SdlDialogsTest, EscapeArrivesAsCancelAndTheFocusedButtonTakesEnter) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(135, t));
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setFocus(platform::kIdNo);
+                pushKey(SDL_SCANCODE_ESCAPE, true);
+            } else if (m == platform::DialogMessage::Command) {
+                commands.push_back(id);
+                if (id == platform::kIdCancel) {  // ignored, as the question does
+                    pushKey(SDL_SCANCODE_ESCAPE, false);
+                    pushKey(SDL_SCANCODE_RETURN, true);
+                } else {
+                    pushKey(SDL_SCANCODE_RETURN, false);
+                    d.end(0);
+                }
+            }
+        });
+    EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdCancel, platform::kIdNo}));
+}
+
+TEST_F(SdlDialogsTest, TypedTextReachesTheProgramAndSetTextShowsInTheField) {
+    platform::DialogTemplate t;
+    std::string error;
+    ASSERT_TRUE(platform::parseDialogTemplate(
+        "DIALOG 200 60\n"
+        "STYLE popup caption\n"
+        "CONTROL 1 defpushbutton \"OK\" 10 40 50 14 tabstop\n"
+        "CONTROL 1003 edit \"\" 10 10 150 12 border tabstop autohscroll\n"
+        "CONTROL 1004 edit \"\" 10 24 150 12 border tabstop password\n",
+        t, &error))
+        << error;
+    std::string login, password;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setItemText(1004, "secret");
+                d.setFocus(1003);
+                d.redraw();  // the focus reaches the field
+                d.redraw();
+                SDL_Event e{};
+                e.type = SDL_TEXTINPUT;
+                std::strcpy(e.text.text, "bob");
+                SDL_PushEvent(&e);
+                d.redraw();
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+                login = d.itemText(1003, 64);
+                password = d.itemText(1004, 3);
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(0);
+            }
+        });
+    EXPECT_EQ(login, "bob");
+    EXPECT_EQ(password, "sec");  // cut to the length asked for
+}
+
+TEST_F(SdlDialogsTest, MessageBoxAnswers) {
+    // Enter on a Yes/No box is Yes; Escape on an OK box is OK.
+    pushKey(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(
+        platform::dialogs().messageBox("More friends?", "Sent", platform::MessageButtons::YesNo),
+        platform::kIdYes);
+    pushKey(SDL_SCANCODE_RETURN, false);
+    pushKey(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_EQ(platform::dialogs().messageBox("Saved.", "Note", platform::MessageButtons::Ok),
+              platform::kIdOk);
+    pushKey(SDL_SCANCODE_ESCAPE, false);
+}
+
+// A message box owned by a running dialog: the box takes the keys, the dialog waits.
+TEST_F(SdlDialogsTest, AMessageBoxOverADialogAnswersFirst) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    int boxAnswer = 0;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+                pushKey(SDL_SCANCODE_RETURN, false);
+                // The next press comes a few frames later, from another thread, as a player's would.
+                SDL_TimerID timer = SDL_AddTimer(
+                    80,
+                    [](Uint32, void*) -> Uint32 {
+                        pushKey(SDL_SCANCODE_N, true);  // not an answer
+                        pushKey(SDL_SCANCODE_ESCAPE, true);
+                        return 0;
+                    },
+                    nullptr);
+                boxAnswer = platform::dialogs().messageBox("Done.", "Reg OK",
+                                                           platform::MessageButtons::OkCancel);
+                SDL_RemoveTimer(timer);
+                pushKey(SDL_SCANCODE_ESCAPE, false);
+                pushKey(SDL_SCANCODE_N, false);
+                d.end(0);
+            }
+        });
+    EXPECT_EQ(boxAnswer, platform::kIdCancel);  // Escape on an OK/Cancel box
+}
+
+}  // namespace
