@@ -10,9 +10,9 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/posix/registry_file.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
-#include "platform/posix/registry_file.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
 
