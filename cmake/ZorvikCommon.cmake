@@ -56,11 +56,14 @@ function(zorvik_library name dir)
   endif()
 endfunction()
 
-# zorvik_test(<name> [DEPS ...]): one GoogleTest program of every .cpp in the current
-# source dir, registered with CTest.
+# zorvik_test(<name> [DEPS ...] [EXCLUDE files...]): one GoogleTest program of every .cpp
+# in the current source dir but the excluded ones, registered with CTest.
 function(zorvik_test name)
-  cmake_parse_arguments(ZT "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ZT "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_x IN LISTS ZT_EXCLUDE)
+    list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_x})
+  endforeach()
   if(NOT _srcs)
     message(FATAL_ERROR "zorvik_test(${name}): no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()

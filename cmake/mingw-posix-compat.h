@@ -1,0 +1,39 @@
+// Forced into the POSIX-style file code (data files, the REGEDIT4 settings file) when it
+// is cross-built for Windows, where the C runtime's calls differ: files must be opened in
+// binary mode (the runtime would otherwise translate line ends), there is no fsync nor a
+// directory to sync, mkdir takes no mode, and rename does not replace an existing file.
+#pragma once
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC (_O_NOINHERIT | _O_BINARY)
+#endif
+#ifndef O_DIRECTORY
+#define O_DIRECTORY 0
+#endif
+#define fsync _commit
+
+#ifdef __cplusplus
+inline int mkdir(const char* path, int) { return _mkdir(path); }
+
+extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char*, const char*, unsigned long);
+// Replaces the target as POSIX rename does (MOVEFILE_REPLACE_EXISTING | WRITE_THROUGH).
+inline int zorvikReplaceFile(const char* from, const char* to) {
+    return MoveFileExA(from, to, 0x1 | 0x8) ? 0 : -1;
+}
+#define rename zorvikReplaceFile
+
+#include <stdlib.h>
+#include <string.h>
+// The tests' temporary folders and environment.
+inline char* mkdtemp(char* pattern) {
+    size_t n = strlen(pattern);
+    if (_mktemp_s(pattern, n + 1) != 0 || _mkdir(pattern) != 0) return nullptr;
+    return pattern;
+}
+inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
