@@ -2,9 +2,10 @@
 // memory (so an effect's master and its two duplicates are three voices of one copy of
 // the samples), volume and pan in the units the interface already uses. The simple player
 // is PlaySound on the WAVE resource's bytes.
+#include <windows.h>
+// After windows.h, which they build on.
 #include <dsound.h>
 #include <mmsystem.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>

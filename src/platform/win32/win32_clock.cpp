@@ -1,7 +1,8 @@
 #include "platform/win32/win32_clock.h"
 
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <mmsystem.h>
 
 namespace zorvik {
 

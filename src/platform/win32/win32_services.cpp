@@ -1,8 +1,9 @@
 // Installs the Windows backend.
 #include "platform/win32/win32_services.h"
 
-#include <objbase.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <objbase.h>
 
 #include "platform/audio.h"
 #include "platform/dialogs.h"
