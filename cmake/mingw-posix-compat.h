@@ -19,12 +19,10 @@
 #ifdef __cplusplus
 inline int mkdir(const char* path, int) { return _mkdir(path); }
 
-extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char*, const char*, unsigned long);
-// Replaces the target as POSIX rename does (MOVEFILE_REPLACE_EXISTING | WRITE_THROUGH).
-inline int zorvikReplaceFile(const char* from, const char* to) {
-    return MoveFileExA(from, to, 0x1 | 0x8) ? 0 : -1;
-}
-#define rename zorvikReplaceFile
+// rename must replace the target as on POSIX; <cstdio> takes back any macro of that name, so
+// the programs are linked with --wrap=rename and every call arrives at this one
+// (mingw-posix-compat.cpp).
+extern "C" int __wrap_rename(const char* from, const char* to);
 
 #include <stdlib.h>
 #include <string.h>

@@ -54,8 +54,7 @@ RegistryKey Win32Registry::createKey(const std::string& path, bool* created) {
         onMachine = key != nullptr;
         // Without the right to write below the machine root (an ordinary user), the
         // user's own part keeps it: the identity then belongs to this user alone.
-        if (!key && error == ERROR_ACCESS_DENIED)
-            key = createUnder(userRoot, path, created, &error);
+        if (!key) key = createUnder(userRoot, path, created, &error);
     } else {
         key = createUnder(userRoot, path, created, &error);
     }

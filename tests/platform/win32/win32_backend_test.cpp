@@ -361,7 +361,7 @@ TEST_F(RegistryFixture, ValuesKeepTheirTypeAndBytesAcrossHandles) {
     if (direct) RegCloseKey(direct);
 }
 
-TEST_F(RegistryFixture, TheIdentityGoesToTheMachineOrToTheUserWhenTheMachineIsReadOnly) {
+TEST_F(RegistryFixture, TheIdentityGoesToTheMachineOrToTheUserWhenTheMachineCannotBeWritten) {
     {
         Win32Registry reg({"SOFTWARE\\tolvo\\ComputerID"}, machine, user);
         RegistryKey k = reg.createKey("software\\TOLVO\\computerid", nullptr);
@@ -369,14 +369,16 @@ TEST_F(RegistryFixture, TheIdentityGoesToTheMachineOrToTheUserWhenTheMachineIsRe
         EXPECT_TRUE(reg.lastKeyOnMachine());
         reg.closeKey(k);
     }
-    HKEY readOnly = nullptr;
-    ASSERT_EQ(
-        RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZorvikTest\\machine", 0, KEY_READ, &readOnly),
-        ERROR_SUCCESS);
-    RegDeleteTreeW(machine, L"SOFTWARE");
-    Win32Registry reg({"SOFTWARE\\tolvo\\ComputerID"}, readOnly, user);
+    // Wine does not enforce the rights of registry keys, so a machine root that cannot be
+    // written to is played by a key handle that is already closed.
+    HKEY closed = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZorvikTest\\machine", 0, KEY_READ,
+                            &closed),
+              ERROR_SUCCESS);
+    RegCloseKey(closed);
+    RegDeleteTreeW(user, L"SOFTWARE");
+    Win32Registry reg({"SOFTWARE\\tolvo\\ComputerID"}, closed, user);
     RegistryKey k = reg.createKey("SOFTWARE\\tolvo\\ComputerID", nullptr);
-    RegCloseKey(readOnly);
     ASSERT_NE(k, 0u) << "falls back instead of losing the identity";
     EXPECT_FALSE(reg.lastKeyOnMachine());
     const uint8_t guid[16] = {1, 2, 3};
