@@ -63,6 +63,11 @@ fi
 # A prefix of its own: a new user on a new machine, and nothing left behind.
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# ALSA's null device as the sound output: the game's effects go through DirectSound down
+# to the driver, on a machine without a sound card.
+mkdir -p "$work/home"
+printf 'pcm.!default {\n  type null\n}\n' >"$work/home/.asoundrc"
+export HOME="$work/home"
 step "making a fresh Wine prefix"
 "$wine" wineboot -i </dev/null >"$work/boot.txt" 2>&1 || fail "wineboot failed"
 
@@ -117,6 +122,9 @@ shot 01-title.png
   fail "no menu bar"
 [ "$(mean "$shots/01-title.png" "120x200+$((wx + 406))+$((wy + menu + 4))" | awk '{print ($1 > 0.5)}')" = 1 ] ||
   fail "no button column"
+
+grep -q 'no DirectSound device\|simple player' "$work/err.txt" &&
+  fail "the sound effects did not get DirectSound buffers"
 
 step "a key starts the game"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1

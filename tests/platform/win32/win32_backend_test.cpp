@@ -372,9 +372,9 @@ TEST_F(RegistryFixture, TheIdentityGoesToTheMachineOrToTheUserWhenTheMachineCann
     // Wine does not enforce the rights of registry keys, so a machine root that cannot be
     // written to is played by a key handle that is already closed.
     HKEY closed = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZorvikTest\\machine", 0, KEY_READ,
-                            &closed),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZorvikTest\\machine", 0, KEY_READ, &closed),
+        ERROR_SUCCESS);
     RegCloseKey(closed);
     RegDeleteTreeW(user, L"SOFTWARE");
     Win32Registry reg({"SOFTWARE\\tolvo\\ComputerID"}, closed, user);
