@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialog_template.h"
@@ -293,6 +294,39 @@ TEST(Win32Dialogs, EscapeAndTheCloseBoxAreCancel) {
             if (m == DialogMessage::Command) d.end(id);
         });
         EXPECT_EQ(r, kIdCancel) << "case " << how;
+    }
+}
+
+TEST(Win32Dialogs, MessageBoxesAnswerWithTheButtonPressed) {
+    Win32Window owner;
+    WindowOptions o;
+    o.title = "owner";
+    o.clientWidth = 100;
+    o.clientHeight = 100;
+    ASSERT_TRUE(owner.create(o));
+    std::unique_ptr<Dialogs> dialogs(createDialogs(owner));
+    struct Case {
+        MessageButtons buttons;
+        WORD press;
+        int answer;
+    };
+    const Case cases[] = {{MessageButtons::YesNo, IDYES, kIdYes},
+                          {MessageButtons::YesNo, IDNO, kIdNo},
+                          {MessageButtons::OkCancel, IDCANCEL, kIdCancel}};
+    for (const Case& c : cases) {
+        // Someone else presses the button once the box is up, as the player would.
+        std::thread presser([&] {
+            for (int i = 0; i < 500; ++i) {
+                if (HWND box = FindWindowW(L"#32770", L"Question \u00E9")) {
+                    PostMessageW(box, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
+                    return;
+                }
+                Sleep(10);
+            }
+        });
+        int r = dialogs->messageBox("Register the score?", "Question \xE9", c.buttons);
+        presser.join();
+        EXPECT_EQ(r, c.answer) << int(c.press);
     }
 }
 
