@@ -182,6 +182,26 @@ TEST_F(WindowFixture, FullScreenCoversTheMonitorWithoutAModeChangeAndComesBack) 
     EXPECT_EQ(c.right, 200 * window.windowScale());
 }
 
+TEST_F(WindowFixture, MinimiseComesBeforeTheFocusLossAndRestoreFollows) {
+    drain();
+    ShowWindow(window.handle(), SW_MINIMIZE);
+    std::vector<WindowEvent> events = drain();
+    using T = WindowEvent::Type;
+    auto at = [&](T type) {
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i].type == type) return int(i);
+        return -1;
+    };
+    ASSERT_GE(at(T::Minimised), 0);
+    if (at(T::Deactivated) >= 0) {
+        EXPECT_LT(at(T::Minimised), at(T::Deactivated));
+    }
+    ShowWindow(window.handle(), SW_RESTORE);
+    events = drain();
+    EXPECT_GE(at(T::Restored), 0);
+    EXPECT_LT(at(T::Minimised), 0) << "one minimise, one event";
+}
+
 TEST_F(WindowFixture, KeyDownMessagesAreLatchedUntilAsked) {
     drain();
     PostMessageW(window.handle(), WM_KEYDOWN, VK_SPACE, 0);
