@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game_loop.h"
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/scene_node.h"
 #include "graphics/image.h"
@@ -30,7 +31,7 @@ public:
 
 class TestGame : public GameLoop {
 public:
-    explicit TestGame(Log* l) : GameLoop(&::appState), log(l) {}
+    explicit TestGame(Log* l) : GameLoop(&zorvik::appState), log(l) {}
     void update() override {
         ++updates;
         if (log) log->push_back("update");
@@ -48,7 +49,6 @@ protected:
     void SetUp() override {
         SpineTest::SetUp();
         clock->set(5000);
-        playTimeThisRun = 0;
     }
     // A scene that is no longer on hold, holding one logging node.
     void prepare(Scene& scene, const std::string& name) {
