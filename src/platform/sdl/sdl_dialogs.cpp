@@ -203,10 +203,8 @@ public:
         int lineCount = 0;
         size_t column = 0;
         for (char c : text) {
-            if (c == '\n') {
-                ++lineCount;
-                column = 0;
-            } else if (c != '\r' && ++column >= 52) {
+            // A line ends at a line break or where the wrapped text reaches its width.
+            if (c == '\n' || (c != '\r' && ++column >= 52)) {
                 ++lineCount;
                 column = 0;
             }
