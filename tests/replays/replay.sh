@@ -28,8 +28,10 @@ if [ ! -f "$expected" ]; then
 fi
 
 if ! cmp -s "$expected" "$actual"; then
-    changed=$(diff "$expected" "$actual" | grep -c '^>')
-    echo "$changed state lines differ from $expected; the first of them:"
+    gone=$(diff "$expected" "$actual" | grep -c '^<')
+    new=$(diff "$expected" "$actual" | grep -c '^>')
+    echo "state lines differ from $expected: $gone expected lines changed or missing," \
+        "$new lines in their place; the first of them:"
     # The first hunk shows which rule moved; the lines after it usually follow from it.
     diff -U1 --label expected --label actual "$expected" "$actual" | head -n 16
     exit 1
