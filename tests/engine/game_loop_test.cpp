@@ -55,7 +55,17 @@ protected:
         scene.addNode(new LogNode(&log, name));
         scene.onHold = false;
     }
+    // Scenes a and b, each with a logging node named after it, and one tick run that
+    // switched `game` to a.
+    void enterSceneA(TestGame& game) {
+        prepare(a, "a");
+        prepare(b, "b");
+        game.requestScene(&a);
+        clock->advance(40);
+        game.run();
+    }
     Log log;
+    Scene a, b;
 };
 
 TEST_F(GameLoopTest, PassOnATickBoundaryNeitherSleepsNorTicksButDraws) {
@@ -137,12 +147,7 @@ TEST_F(GameLoopTest, WorksAcrossTheClockWrap) {
 
 TEST_F(GameLoopTest, TickOrderIsSceneTickThenSwitchThenUpdate) {
     TestGame game(&log);
-    Scene a, b;
-    prepare(a, "a");
-    prepare(b, "b");
-    game.requestScene(&a);
-    clock->advance(40);
-    game.run();  // switch to a: a is entered but does not tick yet
+    enterSceneA(game);  // a is entered but does not tick yet
     game.requestScene(&b);
     clock->advance(40);
     game.run();  // a ticks, then the switch to b, then the update
@@ -154,12 +159,7 @@ TEST_F(GameLoopTest, TickOrderIsSceneTickThenSwitchThenUpdate) {
 
 TEST_F(GameLoopTest, SwitchWaitsForTheHoldAndTheHeldSceneKeepsDrawing) {
     TestGame game(&log);
-    Scene a, b;
-    prepare(a, "a");
-    prepare(b, "b");
-    game.requestScene(&a);
-    clock->advance(40);
-    game.run();
+    enterSceneA(game);
     a.hold(2);  // skips 3 ticks; the switch may happen in the last of them
     game.requestScene(&b);
     log.clear();
@@ -175,11 +175,7 @@ TEST_F(GameLoopTest, SwitchWaitsForTheHoldAndTheHeldSceneKeepsDrawing) {
 
 TEST_F(GameLoopTest, SwitchResetsTheKeyboardButRequestingTheCurrentSceneDoesNot) {
     TestGame game(nullptr);
-    Scene a, b;
-    a.onHold = b.onHold = false;
-    game.requestScene(&a);
-    clock->advance(40);
-    game.run();  // switch
+    enterSceneA(game);
     clock->advance(40);
     game.run();  // settle poll spent
     ASSERT_EQ(inputState.settleTicks, 0);
