@@ -197,7 +197,21 @@ void Site::routes() {
 
     using Req = const httplib::Request&;
     using Res = httplib::Response&;
-    http_.Post(std::string(report::kReportPath), [this](Req q, Res r) { reportPost(q, r); });
+    // Read through a content reader: the library's own form parsing refuses bodies over
+    // 8 KB with a bare 413, where the game must get the report's "malformed" reply.
+    http_.Post(std::string(report::kReportPath),
+               [this](Req q, Res r, const httplib::ContentReader& reader) {
+                   std::string body;
+                   bool tooLarge = false;
+                   reader([&](const char* data, std::size_t n) {
+                       if (body.size() + n > report::kMaxBodyBytes)
+                           tooLarge = true;
+                       else
+                           body.append(data, n);
+                       return true;
+                   });
+                   reportPost(q, r, tooLarge ? std::string() : body, tooLarge);
+               });
     http_.Get("/healthz", [this](Req, Res r) {
         try {
             auto c = db_.lease();
@@ -246,16 +260,17 @@ void Site::routes() {
     });
 }
 
-void Site::reportPost(const httplib::Request& req, httplib::Response& res) {
+void Site::reportPost(const httplib::Request& req, httplib::Response& res, const std::string& body,
+                      bool tooLarge) {
     ReportOutcome out;
     const std::string type = req.get_header_value("Content-Type");
-    if (req.body.size() > report::kMaxBodyBytes)
+    if (tooLarge)
         out = {report::status::kMalformed, "Malformed report: report too large", "", "malformed"};
     else if (type.substr(0, report::kContentType.size()) != report::kContentType)
         out = {report::status::kMalformed, "Malformed report: wrong content type", "", "malformed"};
     else {
         try {
-            out = reports_.take(req.body, peerOf(req));
+            out = reports_.take(body, peerOf(req));
         } catch (const DatabaseError& e) {
             std::fprintf(stderr, "{\"event\":\"report_error\",\"what\":\"%s\"}\n",
                          jsonEscape(e.what()).c_str());

@@ -73,7 +73,8 @@ private:
     void dllPage(const httplib::Request&, httplib::Response&);
     void infoPage(const httplib::Request&, httplib::Response&, const std::string& title,
                   const std::string& text);
-    void reportPost(const httplib::Request&, httplib::Response&);
+    void reportPost(const httplib::Request&, httplib::Response&, const std::string& body,
+                    bool tooLarge);
     void metricsPage(const httplib::Request&, httplib::Response&);
 
     void count(const std::string& route, int status);
