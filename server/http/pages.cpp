@@ -128,7 +128,8 @@ void Site::sendPage(Res res, const Ctx& ctx, const std::string& title, const Htm
     Html page = render(
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>{title} · Zorvik</title><link rel=\"stylesheet\" href=\"/style.css\"></head>"
+        "<title>{title} · Zorvik</title><link rel=\"stylesheet\" href=\"/style.css\"><link "
+        "rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\"></head>"
         "<body><header><a class=\"brand\" href=\"/\">Zorvik</a><nav>{account}</nav></header>"
         "<main><h1>{title}</h1>{body}</main>"
         "<footer>Zorvik high scores · <a href=\"/about\">About</a> · <a "

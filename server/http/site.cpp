@@ -223,6 +223,14 @@ void Site::routes() {
         }
     });
     http_.Get("/metrics", [this](Req q, Res r) { metricsPage(q, r); });
+    http_.Get("/favicon.svg", [](Req, Res r) {
+        r.set_header("Cache-Control", "public, max-age=86400");
+        r.set_content(kFavicon, "image/svg+xml");
+    });
+    http_.Get("/favicon.ico", [](Req, Res r) {
+        r.status = 302;
+        r.set_header("Location", "/favicon.svg");
+    });
     http_.Get("/style.css", [](Req, Res r) {
         r.set_header("Cache-Control", "public, max-age=3600");
         r.set_content(kStyleSheet, "text/css; charset=utf-8");
