@@ -148,7 +148,17 @@ void Site::tooMany(Res res, const Ctx& ctx) {
         429);
 }
 
+void Site::dropLists() {
+    std::lock_guard lock(listsMutex_);
+    lists_.reset();
+}
+
 Html Site::listsHtml(Ctx&) {
+    {
+        std::lock_guard lock(listsMutex_);
+        if (lists_ && std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1))
+            return *lists_;
+    }
     std::vector<ListEntry> all, week;
     {
         auto c = db_.lease();
@@ -543,6 +553,7 @@ void Site::deletePost(Req req, Res res) {
         deleteMember(*c, ctx.member->id);
         tx.commit();
     }
+    dropLists();
     setCookie(res, kSessionCookie, "", 0);
     ctx.member.reset();
     sendPage(res, ctx, "Account deleted",

@@ -78,6 +78,9 @@ Site::Site(const Config& config, Database& db)
     http_.set_read_timeout(config.readTimeoutSeconds, 0);
     http_.set_write_timeout(config.readTimeoutSeconds, 0);
     http_.set_keep_alive_timeout(5);
+    // Each open connection holds a worker while it lives; a longer keep-alive saves the
+    // reconnects of browsers and the game alike.
+    http_.set_keep_alive_max_count(1000);
     http_.set_tcp_nodelay(true);
     // Bigger report bodies get the report's own "malformed" answer; this only bounds memory.
     http_.set_payload_max_length(256 * 1024);
@@ -286,6 +289,8 @@ void Site::reportPost(const httplib::Request& req, httplib::Response& res, const
         }
     }
     countOutcome(out.outcome);
+    if (out.status == report::status::kNewBest || out.status == report::status::kRegistered)
+        dropLists();
     res.set_content(report::formatReply(out.status, config_.version, out.message, out.ticket),
                     "text/plain; charset=us-ascii");
 }
