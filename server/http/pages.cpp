@@ -165,11 +165,15 @@ Html Site::listsHtml(Ctx&) {
         all = topList(*c, kAllTime, 20);
         week = topList(*c, isoWeek(unixNow()), 20);
     }
-    return render(
+    Html out = render(
         "<div class=\"lists\"><section><h2>This week</h2>{week}</section>"
         "<section><h2>All time</h2>{all}</section></div>",
         {{"week", listTable(week, "No scores yet this week. Be the first!")},
          {"all", listTable(all, "No scores yet.")}});
+    std::lock_guard lock(listsMutex_);
+    lists_ = out;
+    listsAt_ = std::chrono::steady_clock::now();
+    return out;
 }
 
 Html Site::loginForm(const Ctx& ctx, const std::string& next, const std::string& error) {
