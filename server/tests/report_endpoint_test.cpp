@@ -351,3 +351,40 @@ TEST(ReportEndpoint, AcknowledgedReportsSurviveKill) {
 
 }  // namespace
 }  // namespace zorvik::server::test
+
+namespace zorvik::server::test {
+namespace {
+
+TEST(ReportEndpoint, FullHashQueueRefusesAtOnce) {
+    ServerProcess s({"--hash-queue", "0"});
+    addMember(s, "ann@example.org", "Ann", "secret1");
+    EXPECT_EQ(
+        report::parseReply(postReport(s, gameReport("ann@example.org", "secret1", 5))->body).status,
+        report::status::kUnavailable);
+    Browser b(s);
+    b.get("/signup");
+    auto r = b.post("/signup", {{"login", "bob@example.org"},
+                                {"name", "Bob"},
+                                {"password", "secret1"},
+                                {"password2", "secret1"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(sql(s.database(), "SELECT COUNT(*) FROM members")[0][0], "1");
+    // Pages that need no hash are served as ever.
+    EXPECT_EQ(s.client().Get("/")->status, 200);
+}
+
+TEST(ReportEndpoint, FlaggedByAdminLeavesTheLists) {
+    ServerProcess s;
+    addMember(s, "ann@example.org", "Ann", "secret1");
+    for (int score : {300, 900}) postReport(s, gameReport("ann@example.org", "secret1", score));
+    const std::string best = sql(s.database(), "SELECT id FROM reports WHERE score = 900")[0][0];
+    EXPECT_EQ(s.admin({"reports", "flag", best, "cheating"}), 0);
+    EXPECT_EQ(sql(s.database(), "SELECT score FROM best_scores WHERE period = 'all'")[0][0], "300");
+    EXPECT_EQ(sql(s.database(), "SELECT COUNT(*) FROM best_scores")[0][0],
+              "2");  // all time and this week
+    EXPECT_NE(s.admin({"reports", "flag", "999999"}), 0);
+}
+
+}  // namespace
+}  // namespace zorvik::server::test
