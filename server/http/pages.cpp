@@ -404,7 +404,8 @@ void Site::loginPost(Req req, Res res) {
         auto c = db_.lease();
         m = findMember(*c, login);
     }
-    std::optional<bool> ok = m ? hashes_.verify(m->passwordHash, pw) : std::optional<bool>(false);
+    std::optional<bool> ok = hashes_.verify(m ? m->passwordHash : dummyHash_, pw);
+    if (!m && ok) ok = false;
     if (!ok)
         return sendPage(
             res, ctx, "Busy",

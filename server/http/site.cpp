@@ -71,6 +71,7 @@ Site::Site(const Config& config, Database& db)
       mails_(config.sendGameLimit, 3600),
       reports_(config, db, hashes_, failures_) {
     secureCookies_ = config.publicUrl.starts_with("https://");
+    dummyHash_ = hashes_.hash(randomToken(12)).value_or("");
     if (!config.smtpUrl.empty())
         mailer_ = std::make_unique<MailWorker>(db, config.smtpUrl, config.mailFrom);
     const std::size_t threads = static_cast<std::size_t>(config.httpThreads);

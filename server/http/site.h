@@ -91,6 +91,9 @@ private:
     std::unique_ptr<MailWorker> mailer_;
     httplib::Server http_;
     bool secureCookies_ = false;
+    // Checked in place of a member's hash for unknown logins, so that the login form takes
+    // as long for strangers as for members.
+    std::string dummyHash_;
 
     // The lists change only with reports: one rendering serves every page for a second
     // (other servers' reports show within that second), and this server's own reports
