@@ -23,6 +23,12 @@ public:
     virtual bool setValue(RegistryKey key, const std::string& name, RegistryType type,
                           const uint8_t* bytes, uint32_t size) = 0;
     virtual void closeKey(RegistryKey key) = 0;
+    // Adds `delta` to the 32-bit number stored under `name` as it is now (whatever bytes fit
+    // in four; 0 when missing) and stores the sum as a number, in one step that no other
+    // program sharing the store can split. `total` receives the sum. A store that no one else
+    // shares may use the plain query and set.
+    virtual bool addToDword(RegistryKey key, const std::string& name, uint32_t delta,
+                            uint32_t* total);
 };
 
 }  // namespace platform

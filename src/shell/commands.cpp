@@ -9,7 +9,6 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
-#include "ui/main_window.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -17,6 +16,7 @@
 #include "shell/shell_state.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {
@@ -29,8 +29,16 @@ bool soundEffectsOn = true;
 bool infoPending = false;
 uint32_t playTimeAtBest = 0;
 uint32_t storedPlayTime = 0;
+uint32_t playTimeSaved = 0;
 
 namespace {
+
+// Adds the play time not yet saved to the stored value as it is now: a crash then loses at
+// most the game in progress, and copies of the program sharing the settings add up instead
+// of overwriting each other. Unsaved time stays pending for the next try.
+void savePlayTime() {
+    if (settings.addDword("time", playTimeThisRun - playTimeSaved)) playTimeSaved = playTimeThisRun;
+}
 
 // Online steps. They belong to the online services, which are not built yet; each keeps
 // its place in the order here so that they slot in without moving anything.
@@ -86,6 +94,7 @@ void shellSecondStartup() {
     bestScore.set(0);
     playTimeAtBest = 0;
     storedPlayTime = settings.readDword("time");
+    playTimeSaved = 0;
 }
 
 void layoutButtonBar(ButtonBar& bar) {
@@ -200,12 +209,15 @@ void shellPerPassSteps() {
     }
     // Polled whichever window has the focus, on every pass that finds it down.
     if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) barGame->newGame();
+    // The stopwatch has added a finished game's time.
+    if (playTimeThisRun != playTimeSaved) savePlayTime();
 }
 
 void shellShutdownStep() {
     // Only finished stretches of play count: the stopwatch adds a game's time when the
-    // play scene stops being current, so a game closed mid-play adds nothing.
-    settings.writeDword("time", playTimeThisRun + storedPlayTime);
+    // play scene stops being current, so a game closed mid-play adds nothing. Written even
+    // when nothing is left to add, so that a first run leaves its "time".
+    savePlayTime();
 }
 
 }  // namespace zorvik
