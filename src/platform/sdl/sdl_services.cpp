@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace zorvik {
@@ -42,6 +43,10 @@ RendererChoice rendererFromEnvironment() {
 
 bool installServices() {
     if (windowObject) return true;
+    // SDL would turn the termination signals into a quit event, which a modal dialog holds
+    // back like the close box; ours end the dialog too.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    installTerminationHandlers();
     // Our own handling of focus loss leaves full screen; SDL must not minimise as well.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {

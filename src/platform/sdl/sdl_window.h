@@ -111,6 +111,7 @@ private:
     int settleFrames = 0;
     uint32_t lastFrameMs = 0;
     bool closeRequested = false;  // a close that arrived during a modal dialog
+    bool terminationSeen = false;  // the termination signal's close was handed out
     bool minimised = false;
     bool full = false;
     bool fullScreenFailureReported = false;

@@ -1,6 +1,7 @@
 // SDL's events as the window's own: what the game, the menu, the buttons and the
 // full-screen logic see of the keyboard, the mouse and the window manager.
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/text_encoding.h"
 
 #include <SDL.h>
@@ -113,6 +114,11 @@ bool SdlWindow::pollEvent(WindowEvent& event) {
     if (events.empty() && !pumped) pump();
     if (events.empty() && closeRequested) {
         closeRequested = false;
+        events.push_back({WindowEvent::Type::Close, 0, 0});
+    }
+    // A termination signal closes the window once, as the close box would.
+    if (events.empty() && terminationRequested() && !terminationSeen) {
+        terminationSeen = true;
         events.push_back({WindowEvent::Type::Close, 0, 0});
     }
     if (events.empty()) return false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,6 +228,32 @@ TEST_F(SdlDialogsTest, AMessageBoxOverADialogAnswersFirst) {
             }
         });
     EXPECT_EQ(boxAnswer, platform::kIdCancel);  // Escape on an OK/Cancel box
+}
+
+}  // namespace
+
+namespace {
+
+// In a child process of its own: the signal's flag stays up for the rest of the process.
+TEST_F(SdlDialogsTest, ATerminationSignalEndsTheDialogAndClosesTheWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::DialogTemplate t;
+            if (!platform::loadDialogTemplate(129, t)) std::_Exit(3);
+            const int result = platform::dialogs().run(
+                t, [&](platform::DialogHost&, platform::DialogMessage m, uint16_t) {
+                    if (m == platform::DialogMessage::Init) std::raise(SIGTERM);
+                });
+            const int box =
+                platform::dialogs().messageBox("Sure?", "Zorvik", platform::MessageButtons::YesNo);
+            platform::WindowEvent e{};
+            bool closed = false;
+            while (platform::window().pollEvent(e))
+                closed = closed || e.type == platform::WindowEvent::Type::Close;
+            std::_Exit(result == -1 && box == platform::kIdNo && closed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
