@@ -30,6 +30,7 @@ bool infoPending = false;
 uint32_t playTimeAtBest = 0;
 uint32_t storedPlayTime = 0;
 uint32_t playTimeSaved = 0;
+bool f1FromDialog = false;
 
 namespace {
 
@@ -38,6 +39,13 @@ namespace {
 // of overwriting each other. Unsaved time stays pending for the next try.
 void savePlayTime() {
     if (settings.addDword("time", playTimeThisRun - playTimeSaved)) playTimeSaved = playTimeThisRun;
+}
+
+// After every modal dialog: keys that answered it, or were pressed or held while it was
+// open, reach the game only after a release and a new press.
+void keysFromDialog() {
+    inputState.holdKeysFromDialog();
+    f1FromDialog = platform::keyboard().asyncKeyState(platform::vk::F1) != 0;
 }
 
 // Online steps. They belong to the online services, which are not built yet; each keeps
@@ -77,6 +85,7 @@ void buildSettingsPath(const char* title, char* out, size_t capacity) {
 void shellFirstStartup() {
     soundEffectsOn = true;
     infoPending = false;
+    f1FromDialog = false;
     registrationOffered = false;
     registrationRequested = false;
     char path[100];
@@ -159,6 +168,7 @@ void actOnCommand(uint16_t id) {
         case command::kSendGame:
             openSendGameDialog();
             barGame->rebase();
+            keysFromDialog();
             break;
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
@@ -189,6 +199,7 @@ void shellPerPassSteps() {
         runRegistrationQuestion();
         registrationOffered = false;
         barGame->rebase();
+        keysFromDialog();
         // Keys that answered the question must not act on the picture behind it. That is
         // the game-over scene, unless a new game was chosen during its holds: then it is
         // the title, and a hold left on the game-over scene would delay the next game's.
@@ -199,6 +210,7 @@ void shellPerPassSteps() {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
             barGame->rebase();
+            keysFromDialog();
         }
         registrationRequested = false;
     }
@@ -206,9 +218,15 @@ void shellPerPassSteps() {
         runInfoDialog();
         infoPending = false;
         barGame->rebase();
+        keysFromDialog();
     }
     // Polled whichever window has the focus, on every pass that finds it down.
-    if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) barGame->newGame();
+    // An F1 held since a dialog waits for its release.
+    if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) {
+        if (!f1FromDialog) barGame->newGame();
+    } else {
+        f1FromDialog = false;
+    }
     // The stopwatch has added a finished game's time.
     if (playTimeThisRun != playTimeSaved) savePlayTime();
 }

@@ -292,6 +292,9 @@ TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
 TEST_F(SessionTest, HoldingF1RestartsOnEveryPass) {
     start();
     startGame();
+    // The marker score must not raise the best and bring up the question: F1 held through
+    // a dialog waits for its release.
+    bestScore.set(1000);
     auto& keys = *backend().keyboard;
     keys.press(vk::F1);
     for (int i = 0; i < 4; ++i) {

@@ -9,9 +9,8 @@
 
 #include "engine/game_loop.h"
 #include "engine/scene.h"
-#include "game/bar_game.h"
-#include "ui/main_window.h"
 #include "engine/sprite.h"
+#include "game/bar_game.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
@@ -21,6 +20,7 @@
 #include "shell/entry.h"
 #include "shell/headless/key_script.h"
 #include "shell/shell_state.h"
+#include "ui/main_window.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -52,8 +52,13 @@ void HeadlessSession::pass() {
     const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
     if (int32_t(due - services.clock->now) > 0) services.clock->set(due);
 
+    // Return that answered a dialog in the previous pass is let go after this one: the
+    // player's finger is still on it when the game resumes.
+    std::vector<int> answered;
+    answered.swap(services.dialogs->keysPressed);
     runPass();
     ++passes;
+    for (int key : answered) services.keyboard->release(key);
 }
 
 void HeadlessSession::shutdown() {
