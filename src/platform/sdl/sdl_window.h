@@ -116,6 +116,8 @@ private:
     bool full = false;
     bool fullScreenFailureReported = false;
     bool inModal = false;
+    // A key release held back for the next modal frame (see modalFrame); empty or one.
+    std::vector<SDL_Event> carriedRelease;
     bool inFrame = false;
 
     int integerScale = 1;  // windowed scale

@@ -87,6 +87,9 @@ void SdlWindow::pump() {
     pumped = true;
     ImGui::SetCurrentContext(imgui);
     std::vector<WindowEvent> batch;
+    // A release that the last dialog frame held back: the key is up for the chrome too.
+    for (SDL_Event& r : carriedRelease) ImGui_ImplSDL2_ProcessEvent(&r);
+    carriedRelease.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);

@@ -257,3 +257,35 @@ TEST_F(SdlDialogsTest, ATerminationSignalEndsTheDialogAndClosesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap whose press and release arrive within one frame, as a quick key stroke often does.
+TEST_F(SdlDialogsTest, AQuickReturnTapAnswersTheDefaultButton) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    // Should the tap be lost, a slow Escape ends the dialog instead of leaving it open.
+    SDL_TimerID rescue = SDL_AddTimer(
+        1500,
+        [](Uint32, void*) -> Uint32 {
+            static bool down = false;
+            pushKey(SDL_SCANCODE_ESCAPE, down = !down);
+            return down ? 200 : 0;
+        },
+        nullptr);
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(t,
+                            [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                                if (m == platform::DialogMessage::Init) {
+                                    pushKey(SDL_SCANCODE_RETURN, true);
+                                    pushKey(SDL_SCANCODE_RETURN, false);
+                                } else if (m == platform::DialogMessage::Command) {
+                                    commands.push_back(id);
+                                    d.end(0);
+                                }
+                            });
+    SDL_RemoveTimer(rescue);
+    EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
+}
+
+}  // namespace
