@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
+#include "platform/dialogs.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -134,6 +136,17 @@ void attachTextTable(MainWindow& window) {
 
 BarGame* createGame() {
     auto* barGame = new BarGame(&appState);
+    // The game goes on without what it could not read, but the player is told once why the
+    // picture or a figure is missing.
+    if (!assetProblems().empty() && platform::services().dialogs) {
+        std::string text =
+            "Parts of the game could not be read; it is damaged and may show "
+            "wrongly. Reinstalling it should help.\n";
+        for (const std::string& p : assetProblems()) text.append("\n").append(p);
+        platform::dialogs().messageBox(text, "Zorvik", platform::MessageButtons::Ok);
+        barGame->rebase();
+        keysFromDialog();
+    }
     barGame->soundEffectsSwitch = &soundEffectsOn;
     game = barGame;
     return barGame;

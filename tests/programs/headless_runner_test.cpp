@@ -1,12 +1,17 @@
 // zorvik-headless run as a user would: bad arguments and scripts get a message naming what
 // is wrong and a failing exit status, and output that cannot be written fails the run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -114,6 +119,84 @@ TEST(HeadlessRunner, FramesWithoutAFolderStillLandInTheCurrentOne) {
     const Outcome o = run(dir.dir, "-", "ticks 2\nframes 2\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_FALSE(readFile(dir.path("tick-2.png")).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the program whose built-in archive is damaged the way a broken download or a
+// bad disk does it; `patch` gets the offset of the bartender's entry in the program's bytes.
+std::string damagedCopy(const TempDir& dir,
+                        const std::function<void(std::string&, size_t)>& patch) {
+    std::string program = readFile(ZORVIK_HEADLESS_PROGRAM);
+    const std::string name = "bartender.ani";
+    size_t entry = std::string::npos;
+    for (size_t at = program.find("PK\x03\x04"); at != std::string::npos;
+         at = program.find("PK\x03\x04", at + 4)) {
+        if (program.compare(at + 30, name.size(), name) == 0 &&
+            uint8_t(program[at + 26]) == name.size() && program[at + 27] == 0) {
+            entry = at;
+            break;
+        }
+    }
+    EXPECT_NE(entry, std::string::npos) << "the archive entry is in the program";
+    if (entry == std::string::npos) return {};
+    patch(program, entry);
+    const std::string path = dir.path("zorvik-headless");
+    writeFile(path, program);
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+std::string stderrOf(const TempDir& dir, const std::string& program, int& status) {
+    const std::string command =
+        "printf 'ticks 3\\n' | '" + program + "' - >/dev/null 2>'" + dir.path("err") + "'";
+    const int raw = std::system(command.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return readFile(dir.path("err"));
+}
+
+TEST(DamagedInstall, EachDamagedAssetIsSaidOnceAndTheGameGoesOn) {
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&, size_t)> patch;
+        std::vector<std::string> lines;
+    };
+    const Damage cases[] = {
+        {"an entry that is not stored",
+         [](std::string& p, size_t entry) { p[entry + 8] = 8; },
+         {"archive entry \"bartender.ani\" at byte ",
+          "compressed, not stored; it and the entries "
+          "after it cannot be read",
+          "frames bartender.ani: cannot be loaded; they are not shown",
+          "frames barsnubbar.ani: cannot be loaded", "frames dansare.ani: cannot be loaded",
+          "frames misc.ani: cannot be loaded"}},
+        {"a damaged frame",
+         [](std::string& p, size_t entry) {
+             // The second frame's header, inside the entry's data.
+             const size_t first = p.find("kqv/rle", entry);
+             p[p.find("kqv/rle", first + 1)] = 'X';
+         },
+         {"frames bartender.ani: ", " frames cannot be read, the first is frame 1"}},
+    };
+    for (const Damage& c : cases) {
+        TempDir dir;
+        const std::string program = damagedCopy(dir, c.patch);
+        int status = -1;
+        const std::string err = stderrOf(dir, program, status);
+        EXPECT_EQ(status, 0) << c.name << ": the game goes on";
+        for (const std::string& part : c.lines)
+            EXPECT_NE(err.find(part), std::string::npos) << c.name << ": " << part << "\n" << err;
+        // Once each, however often the game asks for them.
+        std::istringstream lines(err);
+        std::vector<std::string> seen;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.rfind("zorvik: damaged install: ", 0), 0u) << c.name << ": " << line;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), line), 0) << c.name << ": " << line;
+            seen.push_back(line);
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "platform/platform.h"
 #include "platform/posix/registry_file.h"
@@ -405,6 +406,23 @@ TEST_F(FileSettingsTest, AnotherCopysTimeIsAddedToNotOverwritten) {
     ticks(5);
     session->shutdown();
     EXPECT_EQ(timeOnDisk(), 500000u + 70000u + playTimeThisRun);
+}
+
+TEST_F(SessionTest, AssetsThatCannotBeReadAreShownOnceAtStartUp) {
+    start(2, [](platform::headless::Backend&) {
+        reportAssetProblem("frames bartender.ani", "3 of 40 frames cannot be read");
+    });
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    const auto& box = backend().dialogs->messages[0];
+    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+    EXPECT_NE(box.text.find("frames bartender.ani: 3 of 40 frames cannot be read"),
+              std::string::npos)
+        << box.text;
+    ticks(50);
+    EXPECT_EQ(backend().dialogs->messages.size(), 1u);
+    session.reset();
+    start(2);  // an intact install says nothing
+    EXPECT_TRUE(backend().dialogs->messages.empty());
 }
 
 TEST_F(SessionTest, FirstRunStoresOnlyThePlayOfThisRun) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -32,6 +33,7 @@ HeadlessSession::HeadlessSession(
     uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
+    clearAssetProblems();  // each run of the program says its own
     if (beforeStartup) beforeStartup(services);
     playTimeThisRun = 0;  // a new run of the program
 
