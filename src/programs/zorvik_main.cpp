@@ -9,9 +9,11 @@ using namespace zorvik;
 
 int main(int, char**) {
     if (!platform::sdl::installServices()) {
-        // A driver asked for by name has been reported as such; a desktop session would
-        // not help.
-        if (std::getenv("SDL_VIDEODRIVER")) return 1;
+        // A driver asked for by name has been reported as such; with a display at hand a
+        // desktop session would not help.
+        if (std::getenv("SDL_VIDEODRIVER") &&
+            (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
+            return 1;
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr,
