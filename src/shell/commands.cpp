@@ -10,6 +10,7 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
+#include "ui/main_window.h"
 #include "platform/dialogs.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
@@ -18,7 +19,6 @@
 #include "shell/shell_state.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {
@@ -140,7 +140,7 @@ BarGame* createGame() {
     // picture or a figure is missing.
     if (!assetProblems().empty() && platform::services().dialogs) {
         std::string text =
-            "Parts of the game could not be read; it is damaged and may show "
+            "Some of the game's files could not be read; it is damaged and may show "
             "wrongly. Reinstalling it should help.\n";
         for (const std::string& p : assetProblems()) text.append("\n").append(p);
         platform::dialogs().messageBox(text, "Zorvik", platform::MessageButtons::Ok);

@@ -5,6 +5,7 @@
 
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
+#include "ui/main_window.h"
 #include "platform/platform.h"
 #include "platform/posix/registry_file.h"
 #include "platform/registry.h"
@@ -14,7 +15,6 @@
 #include "sound/sound_effect.h"
 #include "support/temp_dir.h"
 #include "ui/info_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 using namespace zorvik;

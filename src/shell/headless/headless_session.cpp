@@ -10,8 +10,9 @@
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/scene.h"
-#include "engine/sprite.h"
 #include "game/bar_game.h"
+#include "ui/main_window.h"
+#include "engine/sprite.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
@@ -21,7 +22,6 @@
 #include "shell/entry.h"
 #include "shell/headless/key_script.h"
 #include "shell/shell_state.h"
-#include "ui/main_window.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
