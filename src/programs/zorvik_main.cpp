@@ -9,6 +9,13 @@ using namespace zorvik;
 
 int main(int, char**) {
     if (!platform::sdl::installServices()) {
+        // A driver asked for by name has been reported as such; with a display at hand a
+        // desktop session would not help.
+        auto set = [](const char* v) {
+            const char* value = std::getenv(v);
+            return value && *value;
+        };
+        if (set("SDL_VIDEODRIVER") && (set("DISPLAY") || set("WAYLAND_DISPLAY"))) return 1;
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr,

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
 #include "ui/main_window.h"
+#include "platform/dialogs.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -29,8 +31,24 @@ bool soundEffectsOn = true;
 bool infoPending = false;
 uint32_t playTimeAtBest = 0;
 uint32_t storedPlayTime = 0;
+uint32_t playTimeSaved = 0;
+bool f1FromDialog = false;
 
 namespace {
+
+// Adds the play time not yet saved to the stored value as it is now: a crash then loses at
+// most the game in progress, and copies of the program sharing the settings add up instead
+// of overwriting each other. Unsaved time stays pending for the next try.
+void savePlayTime() {
+    if (settings.addDword("time", playTimeThisRun - playTimeSaved)) playTimeSaved = playTimeThisRun;
+}
+
+// After every modal dialog: keys that answered it, or were pressed or held while it was
+// open, reach the game only after a release and a new press.
+void keysFromDialog() {
+    inputState.holdKeysFromDialog();
+    f1FromDialog = platform::keyboard().asyncKeyState(platform::vk::F1) != 0;
+}
 
 // Online steps. They belong to the online services, which are not built yet; each keeps
 // its place in the order here so that they slot in without moving anything.
@@ -69,6 +87,7 @@ void buildSettingsPath(const char* title, char* out, size_t capacity) {
 void shellFirstStartup() {
     soundEffectsOn = true;
     infoPending = false;
+    f1FromDialog = false;
     registrationOffered = false;
     registrationRequested = false;
     char path[100];
@@ -86,6 +105,7 @@ void shellSecondStartup() {
     bestScore.set(0);
     playTimeAtBest = 0;
     storedPlayTime = settings.readDword("time");
+    playTimeSaved = 0;
 }
 
 void layoutButtonBar(ButtonBar& bar) {
@@ -116,6 +136,17 @@ void attachTextTable(MainWindow& window) {
 
 BarGame* createGame() {
     auto* barGame = new BarGame(&appState);
+    // The game goes on without what it could not read, but the player is told once why the
+    // picture or a figure is missing.
+    if (!assetProblems().empty() && platform::services().dialogs) {
+        std::string text =
+            "Some of the game's files could not be read; it is damaged and may show "
+            "wrongly. Reinstalling it should help.\n";
+        for (const std::string& p : assetProblems()) text.append("\n").append(p);
+        platform::dialogs().messageBox(text, "Zorvik", platform::MessageButtons::Ok);
+        barGame->rebase();
+        keysFromDialog();
+    }
     barGame->soundEffectsSwitch = &soundEffectsOn;
     game = barGame;
     return barGame;
@@ -150,6 +181,7 @@ void actOnCommand(uint16_t id) {
         case command::kSendGame:
             openSendGameDialog();
             barGame->rebase();
+            keysFromDialog();
             break;
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
@@ -180,6 +212,7 @@ void shellPerPassSteps() {
         runRegistrationQuestion();
         registrationOffered = false;
         barGame->rebase();
+        keysFromDialog();
         // Keys that answered the question must not act on the picture behind it. That is
         // the game-over scene, unless a new game was chosen during its holds: then it is
         // the title, and a hold left on the game-over scene would delay the next game's.
@@ -190,6 +223,7 @@ void shellPerPassSteps() {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
             barGame->rebase();
+            keysFromDialog();
         }
         registrationRequested = false;
     }
@@ -197,15 +231,24 @@ void shellPerPassSteps() {
         runInfoDialog();
         infoPending = false;
         barGame->rebase();
+        keysFromDialog();
     }
     // Polled whichever window has the focus, on every pass that finds it down.
-    if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) barGame->newGame();
+    // An F1 held since a dialog waits for its release.
+    if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) {
+        if (!f1FromDialog) barGame->newGame();
+    } else {
+        f1FromDialog = false;
+    }
+    // The stopwatch has added a finished game's time.
+    if (playTimeThisRun != playTimeSaved) savePlayTime();
 }
 
 void shellShutdownStep() {
     // Only finished stretches of play count: the stopwatch adds a game's time when the
-    // play scene stops being current, so a game closed mid-play adds nothing.
-    settings.writeDword("time", playTimeThisRun + storedPlayTime);
+    // play scene stops being current, so a game closed mid-play adds nothing. Written even
+    // when nothing is left to add, so that a first run leaves its "time".
+    savePlayTime();
 }
 
 }  // namespace zorvik

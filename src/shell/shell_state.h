@@ -18,7 +18,7 @@ extern bool soundEffectsOn;      // the sound-effects switch; command 40034 flip
 extern bool infoPending;         // open the info dialog at the end of this pass
 extern uint32_t playTimeAtBest;  // playTimeThisRun when bestScore was last raised
 extern uint32_t storedPlayTime;  // the "time" value that earlier runs stored
-
+extern uint32_t playTimeSaved;   // the part of playTimeThisRun already added to "time"
 
 // The settings key below the machine root: "SOFTWARE\tolvo\" and the title, blanks as
 // underscores, cut to 99 characters.

@@ -3,14 +3,17 @@
 
 #include <cstring>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "ui/main_window.h"
 #include "platform/platform.h"
+#include "platform/posix/registry_file.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 #include "sound/sound_effect.h"
+#include "support/temp_dir.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
 
@@ -292,6 +295,9 @@ TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
 TEST_F(SessionTest, HoldingF1RestartsOnEveryPass) {
     start();
     startGame();
+    // The marker score must not raise the best and bring up the question: F1 held through
+    // a dialog waits for its release.
+    bestScore.set(1000);
     auto& keys = *backend().keyboard;
     keys.press(vk::F1);
     for (int i = 0; i < 4; ++i) {
@@ -341,6 +347,84 @@ TEST_F(SessionTest, StoredPlayTimeAddsFinishedPlayOnly) {
     ASSERT_TRUE(session->quitting());
     session->shutdown();
     EXPECT_EQ(storedTime(), 500000u + finished);
+}
+
+// The settings in a real file, as the desktop program keeps them.
+class FileSettingsTest : public SessionTest {
+protected:
+    void startOnFile(uint32_t seed) {
+        start(seed, [&](platform::headless::Backend& b) {
+            platform::Services s = platform::services();
+            s.registry = b.registry = &hive;
+            platform::install(s);
+            storeTime(b, 500000);
+        });
+    }
+    // What a later run would read, whatever happens to this one.
+    uint32_t timeOnDisk() {
+        platform::HiveRegistry later(dir.path("machine.reg"));
+        const platform::RegistryKey key = later.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        uint8_t bytes[4] = {};
+        uint32_t size = 4;
+        if (!later.queryValue(key, "time", nullptr, bytes, &size)) return 0xFFFFFFFFu;
+        return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+               uint32_t(bytes[3]) << 24;
+    }
+    TempDir dir;
+    platform::HiveRegistry hive{dir.path("machine.reg")};
+};
+
+TEST_F(FileSettingsTest, AFinishedGameIsSavedAtOnceSoACrashLosesOnlyTheGameInProgress) {
+    startOnFile(3);
+    startGame();
+    ticks(100);
+    backend().window->chooseMenu(40001);  // the game ends
+    ticks(5);
+    const uint32_t first = playTimeThisRun;
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(timeOnDisk(), 500000u + first) << "saved when the game ended, not at exit";
+    startGame();
+    ticks(100);
+    // The program is killed here: the file already holds every finished game.
+    EXPECT_EQ(timeOnDisk(), 500000u + first);
+    backend().window->chooseMenu(40001);
+    ticks(5);
+    EXPECT_EQ(timeOnDisk(), 500000u + playTimeThisRun);
+    session->shutdown();
+    EXPECT_EQ(timeOnDisk(), 500000u + playTimeThisRun) << "nothing counted twice";
+}
+
+TEST_F(FileSettingsTest, AnotherCopysTimeIsAddedToNotOverwritten) {
+    startOnFile(5);
+    // Another copy of the program on the same file saves its own play in the meantime.
+    {
+        platform::HiveRegistry other(dir.path("machine.reg"));
+        const platform::RegistryKey key = other.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        ASSERT_TRUE(other.addToDword(key, "time", 70000, nullptr));
+    }
+    startGame();
+    ticks(100);
+    backend().window->chooseMenu(40001);
+    ticks(5);
+    session->shutdown();
+    EXPECT_EQ(timeOnDisk(), 500000u + 70000u + playTimeThisRun);
+}
+
+TEST_F(SessionTest, AssetsThatCannotBeReadAreShownOnceAtStartUp) {
+    start(2, [](platform::headless::Backend&) {
+        reportAssetProblem("frames bartender.ani", "3 of 40 frames cannot be read");
+    });
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    const auto& box = backend().dialogs->messages[0];
+    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+    EXPECT_NE(box.text.find("frames bartender.ani: 3 of 40 frames cannot be read"),
+              std::string::npos)
+        << box.text;
+    ticks(50);
+    EXPECT_EQ(backend().dialogs->messages.size(), 1u);
+    session.reset();
+    start(2);  // an intact install says nothing
+    EXPECT_TRUE(backend().dialogs->messages.empty());
 }
 
 TEST_F(SessionTest, FirstRunStoresOnlyThePlayOfThisRun) {

@@ -1,6 +1,9 @@
 // The headless dialogs: scripted answers, recorded texts.
 #include "platform/headless/headless_dialogs.h"
 
+#include "platform/headless/headless_keyboard.h"
+#include "platform/keyboard.h"
+
 #include "platform/headless/headless_services.h"
 
 namespace zorvik {
@@ -75,6 +78,10 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
                 if (isButton(tpl.control(a.id))) proc(host, DialogMessage::Command, a.id);
                 break;
             case DialogAnswer::Kind::Enter: {
+                if (keyboard) {
+                    keyboard->press(vk::Return);
+                    keysPressed.push_back(vk::Return);
+                }
                 // A focused push button takes Enter; otherwise the default button does.
                 const DialogControl* f = tpl.control(rec.focus);
                 uint16_t id = isButton(f) ? f->id : tpl.defaultButton();

@@ -36,6 +36,7 @@ Backend& installServices() {
     next.window = std::make_unique<HeadlessWindow>();
     next.audio.reset(createAudio());
     next.dialogs.reset(createDialogs());
+    next.dialogs->keyboard = next.keyboard.get();
     next.registry.reset(createMemoryRegistry());
 
     Services s;

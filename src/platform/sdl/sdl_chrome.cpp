@@ -116,8 +116,26 @@ void SdlWindow::modalFrame(const std::function<void()>& drawOverlay) {
     if (!window || inFrame) return;
     inModal = true;
     ImGui::SetCurrentContext(imgui);
+    // This ImGui reads a key's state once per frame, so a tap whose press and release land
+    // in the same frame would be lost (a quick Return in a dialog did nothing): a release of
+    // a key pressed in this frame waits for the next one, with everything after it.
+    SDL_Scancode pressedNow[8];
+    int pressedCount = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool carried = !carriedRelease.empty();
+    while (carried || SDL_PollEvent(&e)) {
+        if (carried) {
+            e = carriedRelease.front();
+            carriedRelease.clear();
+            carried = false;
+        } else if (e.type == SDL_KEYDOWN && pressedCount < 8) {
+            pressedNow[pressedCount++] = e.key.keysym.scancode;
+        } else if (e.type == SDL_KEYUP &&
+                   std::find(pressedNow, pressedNow + pressedCount, e.key.keysym.scancode) !=
+                       pressedNow + pressedCount) {
+            carriedRelease.push_back(e);
+            break;
+        }
         ImGui_ImplSDL2_ProcessEvent(&e);
         bool close = e.type == SDL_QUIT ||
                      (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/sdl/sdl_services.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_encoding.h"
 
@@ -173,6 +174,12 @@ public:
                 dialog.result = -1;
                 break;
             }
+            // The program is asked to end: every dialog gives way, as a failed one does, and
+            // the window's close follows.
+            if (terminationRequested()) {
+                dialog.result = -1;
+                break;
+            }
             frame();
             std::vector<uint16_t> commands;
             commands.swap(dialog.commands);
@@ -245,6 +252,11 @@ public:
                 d.end(id);
             }
         });
+        // A box that ended unanswered (the program is ending) takes its safe answer.
+        if (answer == 0)
+            answer = buttons == MessageButtons::YesNo ? kIdNo
+                     : buttons == MessageButtons::Ok  ? kIdOk
+                                                      : kIdCancel;
         return answer;
     }
 

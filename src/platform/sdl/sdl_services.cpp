@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace zorvik {
@@ -41,10 +43,27 @@ RendererChoice rendererFromEnvironment() {
 
 bool installServices() {
     if (windowObject) return true;
+    // SDL would turn the termination signals into a quit event, which a modal dialog holds
+    // back like the close box; ours end the dialog too.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    installTerminationHandlers();
     // Our own handling of focus loss leaves full screen; SDL must not minimise as well.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "zorvik: cannot start the video system: %s\n", SDL_GetError());
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (asked) {
+            std::string known;
+            for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+                if (i) known += ", ";
+                known += SDL_GetVideoDriver(i);
+            }
+            std::fprintf(stderr,
+                         "zorvik: cannot start the video driver \"%s\" named by SDL_VIDEODRIVER "
+                         "(%s); unset it, or name one of: %s\n",
+                         asked, SDL_GetError(), known.c_str());
+        } else {
+            std::fprintf(stderr, "zorvik: cannot start the video system: %s\n", SDL_GetError());
+        }
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; the game would then

@@ -111,10 +111,13 @@ private:
     int settleFrames = 0;
     uint32_t lastFrameMs = 0;
     bool closeRequested = false;  // a close that arrived during a modal dialog
+    bool terminationSeen = false;  // the termination signal's close was handed out
     bool minimised = false;
     bool full = false;
     bool fullScreenFailureReported = false;
     bool inModal = false;
+    // A key release held back for the next modal frame (see modalFrame); empty or one.
+    std::vector<SDL_Event> carriedRelease;
     bool inFrame = false;
 
     int integerScale = 1;  // windowed scale

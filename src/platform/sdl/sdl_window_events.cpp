@@ -1,6 +1,7 @@
 // SDL's events as the window's own: what the game, the menu, the buttons and the
 // full-screen logic see of the keyboard, the mouse and the window manager.
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/text_encoding.h"
 
 #include <SDL.h>
@@ -86,6 +87,9 @@ void SdlWindow::pump() {
     pumped = true;
     ImGui::SetCurrentContext(imgui);
     std::vector<WindowEvent> batch;
+    // A release that the last dialog frame held back: the key is up for the chrome too.
+    for (SDL_Event& r : carriedRelease) ImGui_ImplSDL2_ProcessEvent(&r);
+    carriedRelease.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -113,6 +117,11 @@ bool SdlWindow::pollEvent(WindowEvent& event) {
     if (events.empty() && !pumped) pump();
     if (events.empty() && closeRequested) {
         closeRequested = false;
+        events.push_back({WindowEvent::Type::Close, 0, 0});
+    }
+    // A termination signal closes the window once, as the close box would.
+    if (events.empty() && terminationRequested() && !terminationSeen) {
+        terminationSeen = true;
         events.push_back({WindowEvent::Type::Close, 0, 0});
     }
     if (events.empty()) return false;

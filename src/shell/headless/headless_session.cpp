@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
@@ -33,6 +34,7 @@ HeadlessSession::HeadlessSession(
     uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
+    clearAssetProblems();  // each run of the program says its own
     if (beforeStartup) beforeStartup(services);
     resetProgramObjects();  // a new run of the program
 
@@ -53,8 +55,13 @@ void HeadlessSession::pass() {
     const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
     if (int32_t(due - services.clock->now) > 0) services.clock->set(due);
 
+    // Return that answered a dialog in the previous pass is let go after this one: the
+    // player's finger is still on it when the game resumes.
+    std::vector<int> answered;
+    answered.swap(services.dialogs->keysPressed);
     runPass();
     ++passes;
+    for (int key : answered) services.keyboard->release(key);
 }
 
 void HeadlessSession::shutdown() {

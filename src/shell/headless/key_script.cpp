@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <string>
 
 #include "platform/keyboard.h"
 
@@ -29,18 +30,35 @@ bool number(std::string_view text, uint32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// "@10" or "@20..40"; tick 0 is not a tick.
-bool tickRange(std::string_view text, uint32_t& first, uint32_t& last) {
-    if (text.size() < 2 || text[0] != '@') return false;
-    text.remove_prefix(1);
+// Why `text` is no tick: empty when it is one.
+std::string tickProblem(std::string_view text, uint32_t& value) {
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    std::string why;
+    if (!digits) return why.append("\"").append(text).append("\" is not a tick number");
+    if (!number(text, value) || value > KeyScript::kMaxTick)
+        return why.append("tick ")
+            .append(text)
+            .append(" is beyond the limit of ")
+            .append(std::to_string(KeyScript::kMaxTick))
+            .append(" (24 hours of play)");
+    if (value == 0) return "ticks start at 1";
+    return {};
+}
+
+// "@10" or "@20..40"; empty when it is one, else why not.
+std::string tickRange(std::string_view text, uint32_t& first, uint32_t& last) {
+    text.remove_prefix(1);  // the '@'
     const size_t dots = text.find("..");
     if (dots == std::string_view::npos) {
-        if (!number(text, first)) return false;
+        std::string why = tickProblem(text, first);
         last = first;
-    } else if (!number(text.substr(0, dots), first) || !number(text.substr(dots + 2), last)) {
-        return false;
+        return why;
     }
-    return first >= 1 && last >= first;
+    std::string why = tickProblem(text.substr(0, dots), first);
+    if (why.empty()) why = tickProblem(text.substr(dots + 2), last);
+    if (why.empty() && last < first) why = "a range of ticks runs from the first to the last";
+    return why;
 }
 
 bool answerFrom(const std::vector<std::string_view>& w, size_t at, KeyScript::Answer& a) {
@@ -115,12 +133,22 @@ bool parseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
             if (w.size() != 2 || !number(w[1], out.seed)) return fail("seed takes one number");
             out.hasSeed = true;
         } else if (w[0] == "ticks") {
-            if (w.size() != 2 || !number(w[1], out.ticks)) return fail("ticks takes one number");
+            if (w.size() != 2) return fail("ticks takes one number");
+            if (!number(w[1], out.ticks)) return fail("ticks takes one number");
+            if (out.ticks > KeyScript::kMaxTick) {
+                std::string why = "ticks ";
+                why.append(w[1])
+                    .append(" is beyond the limit of ")
+                    .append(std::to_string(KeyScript::kMaxTick))
+                    .append(" (24 hours of play)");
+                return fail(why.c_str());
+            }
             out.hasTicks = true;
         } else if (w[0] == "frames") {
             for (size_t i = 1; i < w.size(); ++i) {
                 uint32_t t = 0;
-                if (!number(w[i], t) || t == 0) return fail("frames takes tick numbers from 1");
+                std::string why = tickProblem(w[i], t);
+                if (!why.empty()) return fail(why.insert(0, "frames: ").c_str());
                 out.frames.insert(t);
             }
         } else if (w[0] == "answer") {
@@ -129,7 +157,8 @@ bool parseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
             out.answers.push_back(a);
         } else if (w[0][0] == '@') {
             uint32_t first = 0, last = 0;
-            if (!tickRange(w[0], first, last)) return fail("expected @tick or @first..last");
+            const std::string why = tickRange(w[0], first, last);
+            if (!why.empty()) return fail(why.c_str());
             if (w.size() < 2) return fail("nothing to do at this tick");
             using Kind = KeyScript::Event::Kind;
             if (w[1] == "menu" || w[1] == "button") {

@@ -25,7 +25,12 @@ namespace zorvik {
 //                             escape, close, press <id>
 //
 // Keys: space, return, left, right, up, down, f1.
+//
+// Numbers are decimal. Ticks run from 1 to kMaxTick: a day of play, far beyond any replay,
+// so that a mistyped tick is refused instead of running for weeks.
 struct KeyScript {
+    static constexpr uint32_t kMaxTick = 2'160'000;  // 24 hours of 40 ms ticks
+
     struct Hold {
         int key = 0;
         uint32_t first = 0, last = 0;  // inclusive
