@@ -78,6 +78,7 @@ BarGame::BarGame(AppState* state) : GameLoop(state) {
     for (int i = 0; i < 5; ++i) jingles[i].load(assets::clip::kJingles[i]);
     boothLoop.load(assets::clip::kBoothLoop);
     boothLoop.looping = true;
+    boothLoop.group = platform::AudioGroup::Music;
     satisfiedSound.load(assets::clip::kSatisfied);
     for (int i = 0; i < 3; ++i) neonBuzz[i].load(assets::clip::kNeonBuzz[i]);
     serveSound.load(assets::clip::kServe);

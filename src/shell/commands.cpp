@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/sound_levels.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
@@ -154,6 +155,10 @@ void actOnCommand(uint16_t id) {
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
+        case command::kVolume:
+            openVolumeDialog();
+            barGame->rebase();
+            break;
         default: break;  // 0 is the blank filler button
     }
 }

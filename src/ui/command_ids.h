@@ -17,6 +17,7 @@ constexpr uint16_t kSendGame = 40031;
 constexpr uint16_t kMakerSite = 40010;
 constexpr uint16_t kClientSite = 40009;
 constexpr uint16_t kSoundEffects = 40034;
+constexpr uint16_t kVolume = 40071;      // Settings → Volume…
 }  // namespace command
 
 }  // namespace zorvik
