@@ -343,6 +343,8 @@ void BarGame::playTick() {
     if (warningsCounter->get() <= 0) {
         idle = true;
         lastGameScore = std::max(scoreCounter->get(), 0);
+        lastGameLevel = levelCounter->get();
+        ++gamesEnded;
         boothLoop.stop();
         playScene.hold(50);
         requestScene(&gameOverScene);

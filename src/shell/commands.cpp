@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/high_score_steps.h"
 #include "shell/sound_levels.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
@@ -87,6 +88,7 @@ void shellSecondStartup() {
     bestScore.set(0);
     playTimeAtBest = 0;
     storedPlayTime = settings.readDword("time");
+    loadHighScores();
 }
 
 void layoutButtonBar(ButtonBar& bar) {
@@ -155,6 +157,10 @@ void actOnCommand(uint16_t id) {
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
+        case command::kHighScores:
+            openHighScores();
+            barGame->rebase();
+            break;
         case command::kVolume:
             openVolumeDialog();
             barGame->rebase();
@@ -173,6 +179,7 @@ void shellPerPassSteps() {
     // hold ended does not lose a new best.
     if (barGame->idle && !held) {
         const int32_t finished = std::max(barGame->score(), barGame->lastGameScore);
+        noteFinishedGame(*barGame, finished);
         barGame->lastGameScore = 0;
         if (finished > bestScore.get()) {
             bestScore.set(finished);
@@ -197,6 +204,13 @@ void shellPerPassSteps() {
             barGame->rebase();
         }
         registrationRequested = false;
+    }
+    // After the registration question and its dialog, so both can follow one game.
+    if (askHighScoreName()) {
+        barGame->rebase();
+        // As after the question: the keys that typed the name must not act on the game.
+        Scene* behind = barGame->currentScene();
+        (behind ? behind : &barGame->gameOverScene)->hold(20);
     }
     if (infoPending) {
         runInfoDialog();

@@ -2,6 +2,8 @@
 // atomic rewrites.
 #include "platform/posix/registry_file.h"
 
+#include "platform/posix/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,10 +59,8 @@ void HiveRegistry::loadFile() {
     if (!tooBig && parseHiveFile(text, data, &why)) return;
     data = Hive{};
     // Keep the damaged file for whoever wants to look at it, under a name not yet taken.
-    std::string target = path + ".bad";
-    for (int n = 1; ::access(target.c_str(), F_OK) == 0 && n < 1000; ++n)
-        target = path + ".bad." + std::to_string(n);
-    if (::rename(path.c_str(), target.c_str()) == 0) {
+    const std::string target = moveAside(path);
+    if (!target.empty()) {
         badPath = target;
         std::fprintf(stderr,
                      "zorvik: settings file %s is damaged (%s); moved to %s, starting without "
@@ -75,53 +75,10 @@ void HiveRegistry::loadFile() {
     }
 }
 
-namespace {
-
-bool makeDirs(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirs(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool HiveRegistry::save() {
     if (path.empty()) return true;
     if (!canWrite) return false;
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    if (slash != std::string::npos && !makeDirs(dir)) return false;
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, formatHiveFile(data)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && beforeRename && !beforeRename(temp)) return false;  // as if the power went here
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is synced.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return writeFileAtomically(path, formatHiveFile(data), beforeRename);
 }
 
 RegistryKey HiveRegistry::createKey(const std::string& keyPath, bool* created) {

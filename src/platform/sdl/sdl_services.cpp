@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/posix/registry_file.h"
+#include "platform/posix/user_files.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_keyboard.h"
@@ -29,6 +30,7 @@ SdlWindow* windowObject = nullptr;
 Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Registry* registryObject = nullptr;
+UserData* userDataObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -63,6 +65,7 @@ bool installServices() {
     audioObject = createAudio();
     dialogsObject = createDialogs(*windowObject);
     registryObject = createFileRegistry();
+    userDataObject = createUserFiles();
 
     Services s;
     s.clock = clockObject;
@@ -71,6 +74,7 @@ bool installServices() {
     s.audio = audioObject;
     s.dialogs = dialogsObject;
     s.registry = registryObject;
+    s.userData = userDataObject;
     install(s);
     return true;
 }
