@@ -79,7 +79,18 @@ MixBus::MixBus(int rate, int channels)
       // A change of volume or pan glides over about 5 ms instead of stepping.
       gainSmoothing(float(1.0 - std::exp(-1.0 / (0.005 * sampleRate)))),
       // The limiter lets go over about 80 ms.
-      limiterRelease(float(1.0 - std::exp(-1.0 / (0.080 * sampleRate)))) {}
+      limiterRelease(float(1.0 - std::exp(-1.0 / (0.080 * sampleRate)))) {
+    // Raised-cosine ramps: no corner at either end, so a start or a stop spreads far less
+    // energy over the spectrum than a straight line would.
+    const auto curve = [](uint32_t n) {
+        std::vector<float> c(n + 1);
+        for (uint32_t i = 0; i <= n; ++i)
+            c[i] = float(0.5 - 0.5 * std::cos(3.14159265358979 * double(i) / double(n)));
+        return c;
+    };
+    rampCurve = curve(rampFrames);
+    fadeCurve = curve(fadeFrames);
+}
 
 MixBus::Voice* MixBus::find(uint32_t voice) {
     if (voice == 0 || voice > voices.size() || !voices[voice - 1].clip) return nullptr;
@@ -211,13 +222,13 @@ void MixBus::mixPlay(const Voice& v, Play& p, float left, float right, float lef
     const size_t n = c.frames();
     const float* s = c.samples.data();
     const bool stereo = c.channels == 2;
-    const float rampStep = 1.0f / float(rampFrames);
-    const float fadeStep = 1.0f / float(fadeFrames);
     for (int i = 0; i < frames; ++i) {
         float env = 1.0f;
-        if (p.ramp < rampFrames) env = float(p.ramp++) * rampStep;
+        if (p.ramp < rampFrames) env = rampCurve[p.ramp++];
+        // A one-shot that ends on a sound closes as softly as it opened.
+        if (!p.loop && n - p.pos <= rampFrames) env *= rampCurve[n - p.pos - 1];
         if (p.fade > 0) {
-            env *= float(--p.fade) * fadeStep;
+            env *= fadeCurve[--p.fade];
             if (p.fade == 0) {
                 p.on = false;
                 return;

@@ -96,6 +96,8 @@ private:
     const uint32_t fadeFrames;
     const float gainSmoothing;  // per frame
     const float limiterRelease;
+    std::vector<float> rampCurve;  // rampFrames + 1 gains from 0 to 1
+    std::vector<float> fadeCurve;  // fadeFrames + 1 gains from 0 to 1, read backwards
     float limiterGain = 1.0f;
     int32_t groupVolume[kGroups] = {0, 0};
     std::vector<Voice> voices;  // handle = index + 1; a voice without clip is free
