@@ -54,7 +54,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zorvik.example/)
-# The shared libraries the programs link (SDL2, SDL2_mixer, libsamplerate, X11) become the
+# The shared libraries the programs link (SDL2, SDL2_mixer, libsoxr, X11) become the
 # package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time for the online functions; the game plays without it.

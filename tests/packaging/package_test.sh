@@ -91,7 +91,7 @@ dpkg-deb --info "$deb" > "$work/info.txt"
 grep -q "^ Package: zorvik$" "$work/info.txt" || fail "package name"
 grep -q "^ Section: games$" "$work/info.txt" || fail "section"
 grep -q "^ Depends:.*libsdl2-2.0-0" "$work/info.txt" || { cat "$work/info.txt"; fail "no SDL dependency"; }
-grep -q "^ Depends:.*libsamplerate0" "$work/info.txt" || fail "no libsamplerate dependency"
+grep -q "^ Depends:.*libsoxr0" "$work/info.txt" || fail "no libsoxr dependency"
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||' > "$work/contents.txt"
 for f in "${expected[@]}"; do
   grep -qx "usr/$f" "$work/contents.txt" || grep -qx "usr/$f -> zorvik.6" "$work/contents.txt" \

@@ -1,7 +1,7 @@
 // The effects' mix: conversion at load, voices with ramps and fades, headroom and a limiter.
 #include "platform/sdl/mix_bus.h"
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,18 +54,18 @@ std::shared_ptr<const MixClip> convertClip(const PcmFormat& f, const uint8_t* sa
     }
     const size_t outPadded = size_t(std::ceil(double(frames + 2 * pad) * ratio)) + 16;
     std::vector<float> out(outPadded * size_t(channels));
-    SRC_DATA d{};
-    d.data_in = padded.data();
-    d.input_frames = long(frames + 2 * pad);
-    d.data_out = out.data();
-    d.output_frames = long(outPadded);
-    d.src_ratio = ratio;
-    d.end_of_input = 1;
-    if (src_simple(&d, SRC_SINC_MEDIUM_QUALITY, channels) != 0) return nullptr;
+    // High quality: images of the clip's band lie more than 120 dB down.
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    size_t produced = 0;
+    if (soxr_oneshot(double(f.samplesPerSecond), double(outRate), unsigned(channels), padded.data(),
+                     frames + 2 * pad, nullptr, out.data(), outPadded, &produced, &io, &quality,
+                     nullptr) != nullptr)
+        return nullptr;
 
     const size_t first = size_t(std::lround(double(pad) * ratio));
     const size_t keep = size_t(std::lround(double(frames) * ratio));
-    if (first + keep > size_t(d.output_frames_gen)) return nullptr;
+    if (first + keep > produced) return nullptr;
     clip->samples.assign(out.begin() + long(first * size_t(channels)),
                          out.begin() + long((first + keep) * size_t(channels)));
     return clip;
