@@ -435,8 +435,9 @@ private:
                 break;
             }
             case ControlKind::Slider: {
+                // Dragged or clicked with the mouse; keyboard focus would turn it into a
+                // text field in Dear ImGui, so a slider never takes it.
                 int value = std::clamp(std::atoi(c.text.c_str()), 0, 100);
-                if (active && d.focusPending && d.focus == k.id) ImGui::SetKeyboardFocusHere();
                 ImGui::PushStyleColor(ImGuiCol_SliderGrab, ImVec4(0.04f, 0.14f, 0.42f, 1.0f));
                 ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ImVec4(0.10f, 0.25f, 0.60f, 1.0f));
                 ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0.95f, 0.95f, 0.95f, 1.0f));
