@@ -7,10 +7,10 @@
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
+#include "platform/headless/headless_user_data.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
-#include "platform/headless/headless_user_data.h"
 
 namespace zorvik {
 
@@ -49,9 +49,8 @@ Backend& installServices() {
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
     s.userData = next.userData.get();
-    backend = Backend{next.clock.get(),  next.keyboard.get(), next.window.get(),
-                      next.audio.get(),  next.dialogs.get(),  next.registry.get(),
-                      next.userData.get()};
+    backend = Backend{next.clock.get(),   next.keyboard.get(), next.window.get(),  next.audio.get(),
+                      next.dialogs.get(), next.registry.get(), next.userData.get()};
     install(s);
     owned = std::move(next);
     return backend;
