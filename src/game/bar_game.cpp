@@ -77,6 +77,7 @@ BarGame::BarGame(AppState* state) : GameLoop(state) {
     for (int i = 0; i < 5; ++i) jingles[i].load(assets::clip::kJingles[i]);
     boothLoop.load(assets::clip::kBoothLoop);
     boothLoop.looping = true;
+    boothLoop.group = platform::AudioGroup::Music;
     satisfiedSound.load(assets::clip::kSatisfied);
     for (int i = 0; i < 3; ++i) neonBuzz[i].load(assets::clip::kNeonBuzz[i]);
     serveSound.load(assets::clip::kServe);
@@ -341,6 +342,8 @@ void BarGame::playTick() {
     if (warningsCounter->get() <= 0) {
         idle = true;
         lastGameScore = std::max(scoreCounter->get(), 0);
+        lastGameLevel = levelCounter->get();
+        ++gamesEnded;
         boothLoop.stop();
         playScene.hold(50);
         requestScene(&gameOverScene);

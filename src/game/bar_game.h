@@ -165,6 +165,10 @@ public:
     // the best score (0 then). A key pressed in the very tick the game-over hold ends
     // starts a new game and clears the score before the shell looks; this keeps it.
     int32_t lastGameScore = 0;
+    // Games that ended since construction, and the level the last one reached: the shell
+    // enters each finished game in the high-score table once.
+    uint64_t gamesEnded = 0;
+    int32_t lastGameLevel = 0;
 
     // The player's sound-effects switch; null means on. The shell points it at its own.
     const bool* soundEffectsSwitch = nullptr;

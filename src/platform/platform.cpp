@@ -32,6 +32,7 @@ Window& window() { return require(installed.window, "window"); }
 Audio* audio() { return installed.audio; }
 Dialogs& dialogs() { return require(installed.dialogs, "dialogs"); }
 Registry& registry() { return require(installed.registry, "registry"); }
+UserData* userData() { return installed.userData; }
 
 }  // namespace platform
 

@@ -14,6 +14,7 @@ class Window;
 class Audio;
 class Dialogs;
 class Registry;
+class UserData;
 
 struct Services {
     Clock* clock = nullptr;
@@ -22,6 +23,7 @@ struct Services {
     Audio* audio = nullptr;  // null: no sound at all
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
+    UserData* userData = nullptr;  // null: the player's data lives for this run only
 };
 
 // Replaces the installed services (pointers are not owned). Tests install their own.
@@ -34,6 +36,7 @@ Window& window();
 Audio* audio();
 Dialogs& dialogs();
 Registry& registry();
+UserData* userData();
 
 }  // namespace platform
 

@@ -17,6 +17,8 @@
 #include "platform/window.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/high_score_steps.h"
+#include "shell/sound_levels.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
@@ -106,6 +108,7 @@ void shellSecondStartup() {
     playTimeAtBest = 0;
     storedPlayTime = settings.readDword("time");
     playTimeSaved = 0;
+    loadHighScores();
 }
 
 void layoutButtonBar(ButtonBar& bar) {
@@ -186,6 +189,14 @@ void actOnCommand(uint16_t id) {
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
+        case command::kHighScores:
+            openHighScores();
+            barGame->rebase();
+            break;
+        case command::kVolume:
+            openVolumeDialog();
+            barGame->rebase();
+            break;
         default: break;  // 0 is the blank filler button
     }
 }
@@ -200,6 +211,7 @@ void shellPerPassSteps() {
     // hold ended does not lose a new best.
     if (barGame->idle && !held) {
         const int32_t finished = std::max(barGame->score(), barGame->lastGameScore);
+        noteFinishedGame(*barGame, finished);
         barGame->lastGameScore = 0;
         if (finished > bestScore.get()) {
             bestScore.set(finished);
@@ -226,6 +238,13 @@ void shellPerPassSteps() {
             keysFromDialog();
         }
         registrationRequested = false;
+    }
+    // After the registration question and its dialog, so both can follow one game.
+    if (askHighScoreName()) {
+        barGame->rebase();
+        // As after the question: the keys that typed the name must not act on the game.
+        Scene* behind = barGame->currentScene();
+        (behind ? behind : &barGame->gameOverScene)->hold(20);
     }
     if (infoPending) {
         runInfoDialog();

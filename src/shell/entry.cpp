@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
+#include "shell/sound_levels.h"
 #include "sound/sound_effect.h"
 #include "ui/text_table.h"
 
@@ -41,6 +42,7 @@ void startProgram() {
     mainWindow->create();
     // The sound device belongs to the window it was opened for.
     soundDevice.create(mainWindow->handle());
+    loadSoundLevels();
     attachTextTable(*mainWindow);
     game = createGame();
 }

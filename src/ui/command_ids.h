@@ -17,6 +17,8 @@ constexpr uint16_t kSendGame = 40031;
 constexpr uint16_t kMakerSite = 40010;
 constexpr uint16_t kClientSite = 40009;
 constexpr uint16_t kSoundEffects = 40034;
+constexpr uint16_t kVolume = 40071;      // Settings → Volume…
+constexpr uint16_t kHighScores = 40072;  // Info → High scores
 }  // namespace command
 
 }  // namespace zorvik

@@ -286,7 +286,9 @@ TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
     backend().dialogs->answer(platform::headless::DialogAnswer::press(6));
     endGameWithScore(45);
     ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 400), 0);
-    EXPECT_EQ(backend().dialogs->last()->result, 0);
+    // The question; the high-score name may follow it in the same pass.
+    EXPECT_EQ(backend().dialogs->shown.at(0).number, 135u);
+    EXPECT_EQ(backend().dialogs->shown.at(0).result, 0);
     // The registration step ran in that pass and cleared the request.
     EXPECT_FALSE(registrationRequested);
     EXPECT_FALSE(registrationOffered);

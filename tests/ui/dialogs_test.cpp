@@ -59,7 +59,7 @@ TEST(DialogTemplate, RejectsDamagedTemplates) {
         {"empty", ""},
         {"size missing", "DIALOG 10\n"},
         {"two DIALOG lines", "DIALOG 1 1\nDIALOG 2 2\n"},
-        {"unknown kind", "DIALOG 1 1\nCONTROL 1 slider \"\" 1 1 1 1\n"},
+        {"unknown kind", "DIALOG 1 1\nCONTROL 1 listbox \"\" 1 1 1 1\n"},
         {"unknown style", "DIALOG 1 1\nCONTROL 1 edit \"\" 1 1 1 1 wobbly\n"},
         {"unquoted text", "DIALOG 1 1\nCONTROL 1 edit text 1 1 1 1\n"},
         {"unclosed text", "DIALOG 1 1\nCONTROL 1 edit \"text 1 1 1 1\n"},

@@ -101,6 +101,10 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
                 const DialogControl* c = tpl.control(a.id);
                 if (c && c->kind == ControlKind::Edit && !(c->style & ctl::ReadOnly))
                     rec.texts[a.id] = a.text;
+                if (c && c->kind == ControlKind::Slider) {  // a slider moved to the value
+                    rec.texts[a.id] = a.text;
+                    proc(host, DialogMessage::Command, a.id);
+                }
                 break;
             }
         }

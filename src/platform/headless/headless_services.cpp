@@ -7,6 +7,7 @@
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
+#include "platform/headless/headless_user_data.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -23,6 +24,7 @@ struct Owned {
     std::unique_ptr<HeadlessAudio> audio;
     std::unique_ptr<HeadlessDialogs> dialogs;
     std::unique_ptr<Registry> registry;
+    std::unique_ptr<MemoryUserData> userData;
 };
 Owned owned;
 Backend backend{};
@@ -38,6 +40,7 @@ Backend& installServices() {
     next.dialogs.reset(createDialogs());
     next.dialogs->keyboard = next.keyboard.get();
     next.registry.reset(createMemoryRegistry());
+    next.userData = std::make_unique<MemoryUserData>();
 
     Services s;
     s.clock = next.clock.get();
@@ -46,8 +49,9 @@ Backend& installServices() {
     s.audio = next.audio.get();
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
-    backend = Backend{next.clock.get(), next.keyboard.get(), next.window.get(),
-                      next.audio.get(), next.dialogs.get(),  next.registry.get()};
+    s.userData = next.userData.get();
+    backend = Backend{next.clock.get(),   next.keyboard.get(), next.window.get(),  next.audio.get(),
+                      next.dialogs.get(), next.registry.get(), next.userData.get()};
     install(s);
     owned = std::move(next);
     return backend;

@@ -16,6 +16,7 @@ class HeadlessKeyboard;
 class HeadlessWindow;
 class HeadlessAudio;
 class HeadlessDialogs;
+class MemoryUserData;
 
 // Installs a fresh set of headless services and returns them for the caller to drive.
 struct Backend {
@@ -25,6 +26,7 @@ struct Backend {
     HeadlessAudio* audio;
     HeadlessDialogs* dialogs;
     Registry* registry;
+    MemoryUserData* userData;
 };
 Backend& installServices();
 

@@ -2,6 +2,8 @@
 // atomic rewrites.
 #include "platform/posix/registry_file.h"
 
+#include "platform/posix/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,10 +60,8 @@ void HiveRegistry::loadFile() {
     if (!tooBig && parseHiveFile(text, data, &why)) return;
     data = Hive{};
     // Keep the damaged file for whoever wants to look at it, under a name not yet taken.
-    std::string target = path + ".bad";
-    for (int n = 1; ::access(target.c_str(), F_OK) == 0 && n < 1000; ++n)
-        target = path + ".bad." + std::to_string(n);
-    if (::rename(path.c_str(), target.c_str()) == 0) {
+    const std::string target = moveAside(path);
+    if (!target.empty()) {
         badPath = target;
         std::fprintf(stderr,
                      "zorvik: settings file %s is damaged (%s); moved to %s, starting without "
@@ -78,19 +78,6 @@ void HiveRegistry::loadFile() {
 
 namespace {
 
-bool makeDirs(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
-        errno = ENOTDIR;
-        return false;
-    }
-    size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirs(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // Sets a value in `h`, making its key when another copy removed it.
 void setIn(Hive& h, const std::string& keyPath, const std::string& name, RegistryType type,
            std::vector<uint8_t> bytes) {
@@ -105,17 +92,6 @@ void setIn(Hive& h, const std::string& keyPath, const std::string& name, Registr
     v->bytes = std::move(bytes);
 }
 
-bool writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 void HiveRegistry::reportWriteFailure(const std::string& why) {
@@ -126,28 +102,11 @@ void HiveRegistry::reportWriteFailure(const std::string& why) {
                  path.c_str(), why.c_str());
 }
 
-bool HiveRegistry::writeFile(const Hive& hive, const std::string& dir) {
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        reportWriteFailure(std::strerror(errno));
-        return false;
-    }
+bool HiveRegistry::writeFile(const Hive& hive) {
     std::string why;
-    if (!writeAll(fd, formatHiveFile(hive)) || ::fsync(fd) != 0) why = std::strerror(errno);
-    if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
-    if (why.empty() && beforeRename && !beforeRename(temp)) return false;  // as if the power went
-    if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
-    if (!why.empty()) {
-        ::unlink(temp.c_str());
-        reportWriteFailure(why);
+    if (!writeFileAtomically(path, formatHiveFile(hive), beforeRename, &why)) {
+        if (!why.empty()) reportWriteFailure(why);  // empty: abandoned before the rename
         return false;
-    }
-    // The rename itself is durable only once the directory is synced.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
     lastReported.clear();
     return true;
@@ -198,7 +157,7 @@ bool HiveRegistry::commit(const std::function<bool(Hive&)>& change) {
         }
     }
     if (!change(base)) return false;
-    if (!writeFile(base, dir)) return false;
+    if (!writeFile(base)) return false;
     data = std::move(base);
     return true;
 }

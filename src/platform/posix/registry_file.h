@@ -46,7 +46,7 @@ private:
     // in memory becomes that result. False, with the hive unchanged, when `change` refuses
     // or the file cannot be written.
     bool commit(const std::function<bool(Hive&)>& change);
-    bool writeFile(const Hive& hive, const std::string& dir);
+    bool writeFile(const Hive& hive);
     void reportWriteFailure(const std::string& why);
     std::string lastReported;
     std::string path;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -441,6 +442,25 @@ private:
                 ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
                 ImGui::PopTextWrapPos();
                 ImGui::EndChild();
+                break;
+            }
+            case ControlKind::Slider: {
+                // Dragged or clicked with the mouse; keyboard focus would turn it into a
+                // text field in Dear ImGui, so a slider never takes it.
+                int value = std::clamp(std::atoi(c.text.c_str()), 0, 100);
+                ImGui::PushStyleColor(ImGuiCol_SliderGrab, ImVec4(0.04f, 0.14f, 0.42f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ImVec4(0.10f, 0.25f, 0.60f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0.95f, 0.95f, 0.95f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0.90f, 0.90f, 0.90f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 1));
+                ImGui::SetNextItemWidth(size.x);
+                if (ImGui::SliderInt("##s", &value, 0, 100, "%d %%",
+                                     ImGuiSliderFlags_AlwaysClamp)) {
+                    c.text = std::to_string(value);
+                    d.commands.push_back(k.id);
+                }
+                ImGui::PopStyleColor(5);
+                if (ImGui::IsItemActivated()) d.focus = k.id;
                 break;
             }
             case ControlKind::GroupBox: {

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/posix/registry_file.h"
+#include "platform/posix/user_files.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_keyboard.h"
@@ -31,6 +32,7 @@ SdlWindow* windowObject = nullptr;
 Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Registry* registryObject = nullptr;
+UserData* userDataObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -82,6 +84,7 @@ bool installServices() {
     audioObject = createAudio();
     dialogsObject = createDialogs(*windowObject);
     registryObject = createFileRegistry();
+    userDataObject = createUserFiles();
 
     Services s;
     s.clock = clockObject;
@@ -90,6 +93,7 @@ bool installServices() {
     s.audio = audioObject;
     s.dialogs = dialogsObject;
     s.registry = registryObject;
+    s.userData = userDataObject;
     install(s);
     return true;
 }
