@@ -14,6 +14,9 @@ class Window;
 class Audio;
 class Dialogs;
 class Registry;
+class Shell;
+class InternetLibrary;
+class System;
 
 struct Services {
     Clock* clock = nullptr;
@@ -22,6 +25,9 @@ struct Services {
     Audio* audio = nullptr;  // null: no sound at all
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
+    Shell* shell = nullptr;
+    InternetLibrary* internet = nullptr;
+    System* system = nullptr;
 };
 
 // Replaces the installed services (pointers are not owned). Tests install their own.
@@ -34,6 +40,9 @@ Window& window();
 Audio* audio();
 Dialogs& dialogs();
 Registry& registry();
+Shell& shell();
+InternetLibrary& internet();
+System& system();
 
 }  // namespace platform
 

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "engine/scene.h"
+#include "online/computer_id.h"
+#include "online/config.h"
+#include "online/online_dialogs.h"
+#include "online/pages.h"
+#include "online/score_report.h"
 #include "game/bar_game.h"
 #include "ui/main_window.h"
 #include "platform/keyboard.h"
@@ -24,7 +30,6 @@ namespace zorvik {
 BarGame* game = nullptr;
 
 CounterDisplay bestScore;
-uint32_t reportGuardWords[2] = {0, 0};
 bool soundEffectsOn = true;
 bool infoPending = false;
 uint32_t playTimeAtBest = 0;
@@ -32,13 +37,63 @@ uint32_t storedPlayTime = 0;
 
 namespace {
 
-// Online steps. They belong to the online services, which are not built yet; each keeps
-// its place in the order here so that they slot in without moving anything.
-void refreshComputerIdentity() {}
-void fillScoreReportStartupFields() {}
-void openRegistrationDialog() {}
-void openSendGameDialog() {}
-void openWebPage(const char* /*pathAndQuery*/) {}
+std::string serverOverride;  // --server: all three endpoints for this run
+
+// The endpoints and the report key from the settings key; what is not there keeps its
+// default. A damaged key is reported and not used.
+void loadOnlineSettings() {
+    online::OnlineConfig c;
+    if (const char* v = settings.readString(online::kWebServerValue)) c.webServer = v;
+    if (const char* v = settings.readString(online::kRedirectServerValue)) c.redirectServer = v;
+    if (const char* v = settings.readString(online::kScoreServerValue)) c.scoreServer = v;
+    if (const char* v = settings.readString(online::kReportKeyValue)) {
+        if (auto key = report::parseKey(v))
+            c.key = *key;
+        else
+            std::fprintf(stderr, "zorvik: setting %s is not 16 hex digits; the default is used\n",
+                         online::kReportKeyValue);
+    }
+    if (!serverOverride.empty()) c.webServer = c.redirectServer = c.scoreServer = serverOverride;
+    online::config = c;
+}
+
+void refreshComputerIdentity() { online::refreshComputerId(); }
+
+void fillScoreReportStartupFields() {
+    online::ScoreReport& r = online::scoreReport;
+    r.gameId = report::kGameId;
+    r.versionGameId = 1;
+    r.loginName[0] = '\0';
+    r.password[0] = '\0';
+    r.score = 0;
+    if (const char* last = settings.readString("lastLogin")) online::copyField(r.loginName, last);
+}
+
+void openRegistrationDialog() {
+    online::RegistrationHooks hooks;
+    hooks.bestScore = bestScore.get();
+    hooks.playTimeAtBest = playTimeAtBest;
+    hooks.totalPlayTime = playTimeThisRun + storedPlayTime;
+    hooks.clearScores = [] {
+        if (game) {
+            game->scoreCounter->set(0);
+            game->lastGameScore = 0;
+        }
+        bestScore.set(0);
+    };
+    hooks.storeLastLogin = [](const std::string& login) {
+        settings.writeString("lastLogin", login.c_str());
+    };
+    online::runRegistrationDialog(hooks);
+}
+
+void openSendGameDialog() { online::runSendGameDialog(); }
+
+void openWebPage(const char* pathAndQuery) {
+    std::string base = online::config.redirectServer;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    online::openUrl(base + pathAndQuery);
+}
 
 void requestInfo(const char* captionKey, const char* bodyKey) {
     infoCaption = textTable.lookup(captionKey);
@@ -78,10 +133,10 @@ void shellFirstStartup() {
 }
 
 void shellSecondStartup() {
+    loadOnlineSettings();
     refreshComputerIdentity();
-    // The report's words start cleared (static storage); the online services will clear
-    // the whole report here before the move.
-    bestScore.relocate(&reportGuardWords[0], &reportGuardWords[1]);
+    online::clearScoreReport(online::scoreReport);
+    bestScore.relocate(&online::scoreReport.guardValueWord, &online::scoreReport.guardCheckWord);
     fillScoreReportStartupFields();
     bestScore.set(0);
     playTimeAtBest = 0;
@@ -206,6 +261,10 @@ void shellShutdownStep() {
     // Only finished stretches of play count: the stopwatch adds a game's time when the
     // play scene stops being current, so a game closed mid-play adds nothing.
     settings.writeDword("time", playTimeThisRun + storedPlayTime);
+    // The password lives in memory for the run only.
+    online::wipeSecrets(online::scoreReport);
 }
+
+void setServerOverride(const std::string& baseUrl) { serverOverride = baseUrl; }
 
 }  // namespace zorvik

@@ -8,6 +8,7 @@ namespace platform {
 class Audio;
 class Dialogs;
 class Registry;
+class InternetLibrary;
 }  // namespace platform
 
 namespace platform::headless {
@@ -16,6 +17,8 @@ class HeadlessKeyboard;
 class HeadlessWindow;
 class HeadlessAudio;
 class HeadlessDialogs;
+class HeadlessShell;
+class HeadlessSystem;
 
 // Installs a fresh set of headless services and returns them for the caller to drive.
 struct Backend {
@@ -25,6 +28,9 @@ struct Backend {
     HeadlessAudio* audio;
     HeadlessDialogs* dialogs;
     Registry* registry;
+    HeadlessShell* shell;
+    InternetLibrary* internet;
+    HeadlessSystem* system;
 };
 Backend& installServices();
 

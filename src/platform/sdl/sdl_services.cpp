@@ -10,6 +10,8 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/posix/curl_internet.h"
+#include "platform/posix/desktop_shell.h"
 #include "platform/posix/registry_file.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
@@ -29,6 +31,9 @@ SdlWindow* windowObject = nullptr;
 Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Registry* registryObject = nullptr;
+Shell* shellObject = nullptr;
+InternetLibrary* internetObject = nullptr;
+System* systemObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -63,6 +68,9 @@ bool installServices() {
     audioObject = createAudio();
     dialogsObject = createDialogs(*windowObject);
     registryObject = createFileRegistry();
+    shellObject = new DesktopShell();
+    internetObject = createCurlInternet();
+    systemObject = new PosixSystem();
 
     Services s;
     s.clock = clockObject;
@@ -71,6 +79,9 @@ bool installServices() {
     s.audio = audioObject;
     s.dialogs = dialogsObject;
     s.registry = registryObject;
+    s.shell = shellObject;
+    s.internet = internetObject;
+    s.system = systemObject;
     install(s);
     return true;
 }
