@@ -86,9 +86,24 @@ report::ReportValues reportValues(const ScoreReport& r, int32_t speed, const std
     return v;
 }
 
+namespace {
+// True when the reply, trimmed as the parse trims it, starts with a number.
+bool startsWithNumber(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    size_t i = 0;
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}
+}  // namespace
+
 void takeReply(ScoreReport& record, const char* bytes, size_t size) {
     const report::Reply reply = report::parseReply(std::string_view(bytes, size));
-    record.status = reply.status;
+    // An empty reply, or one that is not a number (an error page, a stranger's server),
+    // would read as status 0, "registered": it is a failure of its own instead.
+    record.status = startsWithNumber(std::string_view(bytes, size)) ? reply.status : kBadReply;
     record.versionGameId = reply.versionGameId;
     copyField(record.message, reply.message);
     copyField(record.ticket, reply.ticket);

@@ -30,6 +30,9 @@ struct ScoreReport {
 
 extern ScoreReport scoreReport;
 
+// The status of a reply that does not start with a number: nothing was registered.
+inline constexpr int32_t kBadReply = -3;
+
 // Copies `text` into a field of `capacity` bytes, cut to fit and always terminated.
 void copyField(char* field, size_t capacity, const std::string& text);
 template <size_t N>
