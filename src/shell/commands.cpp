@@ -9,13 +9,12 @@
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "engine/scene.h"
+#include "game/bar_game.h"
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/online_dialogs.h"
 #include "online/pages.h"
 #include "online/score_report.h"
-#include "game/bar_game.h"
-#include "ui/main_window.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -23,6 +22,7 @@
 #include "shell/shell_state.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {
@@ -135,6 +135,10 @@ void shellFirstStartup() {
 void shellSecondStartup() {
     loadOnlineSettings();
     refreshComputerIdentity();
+    // The best score is parked outside the record while it is cleared: a guard whose words
+    // were zeroed under it would raise the tamper flag (a second start-up in one process).
+    uint32_t parked[2] = {0, 0};
+    bestScore.relocate(&parked[0], &parked[1]);
     online::clearScoreReport(online::scoreReport);
     bestScore.relocate(&online::scoreReport.guardValueWord, &online::scoreReport.guardCheckWord);
     fillScoreReportStartupFields();
