@@ -47,6 +47,10 @@ void fill(online::ScoreReport& r, const char* login, const char* password) {
 
 int main(int argc, char** argv) {
     const int reports = argc > 1 ? std::atoi(argv[1]) : 50;
+    if (!test::serverBuilt()) {
+        std::fprintf(stderr, "zorvik-server is not built\n");
+        return 1;
+    }
     test::ScoreServer server;
     server.addMember("bench@x.example", "benchpw");
 

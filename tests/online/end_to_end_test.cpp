@@ -83,6 +83,7 @@ std::string cookieValue(const httplib::Result& r, const std::string& name) {
 }
 
 TEST_F(OnlineEndToEnd, RegistrationStoresTheScoreAndTheTicketSignsInOnce) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     server.addMember(kLogin, kPassword);
     setServerOverride(server.url());
@@ -134,6 +135,7 @@ TEST_F(OnlineEndToEnd, RegistrationStoresTheScoreAndTheTicketSignsInOnce) {
 }
 
 TEST_F(OnlineEndToEnd, UnknownLoginAndWrongPasswordOpenTheirPagesAndTheScoreStays) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     server.addMember(kLogin, kPassword);
     setServerOverride(server.url());
@@ -161,6 +163,7 @@ TEST_F(OnlineEndToEnd, UnknownLoginAndWrongPasswordOpenTheirPagesAndTheScoreStay
 }
 
 TEST_F(OnlineEndToEnd, NewerVersionOpensItsPageAndStillRegisters) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server({"--current-version", "5"});
     server.addMember(kLogin, kPassword);
     setServerOverride(server.url());
@@ -178,6 +181,7 @@ TEST_F(OnlineEndToEnd, NewerVersionOpensItsPageAndStillRegisters) {
 }
 
 TEST_F(OnlineEndToEnd, SendGamePutsAMailInTheOutboxOnceThePageIsPosted) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     setServerOverride(server.url());
     start();
@@ -260,6 +264,7 @@ TEST_F(OnlineEndToEnd, SilentServerTimesOutWhileTheDialogKeepsDrawing) {
 }
 
 TEST_F(OnlineEndToEnd, MissingLibraryOpensTheDownloadPageAndTheGameGoesOn) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     setServerOverride(server.url());
     setenv("ZORVIK_HTTP_LIBRARY", "libzorvik-no-http.so.4", 1);
@@ -284,6 +289,7 @@ TEST_F(OnlineEndToEnd, MissingLibraryOpensTheDownloadPageAndTheGameGoesOn) {
 
 // The headless runner's own script: fields typed, answers given, pages printed.
 TEST_F(OnlineEndToEnd, ScriptedSendGamePrintsThePageItOpens) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     setServerOverride(server.url());
     KeyScript script;
@@ -311,6 +317,7 @@ TEST_F(OnlineEndToEnd, ScriptedSendGamePrintsThePageItOpens) {
 namespace {
 
 TEST_F(OnlineEndToEnd, TamperedScoreIsKeptForReviewAndNotRegistered) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     server.addMember(kLogin, kPassword);
     setServerOverride(server.url());

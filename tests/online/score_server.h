@@ -18,7 +18,14 @@
 
 extern char** environ;
 
+#ifndef ZORVIK_SERVER_BIN
+#define ZORVIK_SERVER_BIN ""  // built without the server
+#endif
+
 namespace zorvik::test {
+
+// True when the server program exists to run.
+inline bool serverBuilt() { return access(ZORVIK_SERVER_BIN, X_OK) == 0; }
 
 class ScoreServer {
 public:
