@@ -21,6 +21,11 @@ namespace {
 
 namespace vk = platform::vk;
 
+// From the last warning to the best-score question: the play picture holds for 50 ticks
+// (51 skipped), the game-over scene enters on hold, paints its box and holds for 60 more
+// (61 skipped).
+constexpr int kPassesToTheQuestion = 51 + 1 + 61;
+
 TEST(SettingsPath, IsTheMakersKeyWithBlanksAsUnderscores) {
     char path[100];
     buildSettingsPath("Zorvik", path, sizeof path);
@@ -66,33 +71,42 @@ TEST_F(SessionTest, SpaceOnTheTitleStartsInTheFirstLaterTickWithoutAPress) {
     EXPECT_EQ(game().currentScene(), &game().playScene);
 }
 
-TEST_F(SessionTest, StartCommandWorksOnlyOnTheTitle) {
-    start();
-    startGame();
-    backend().window->chooseMenu(40028);
-    tick();
-    EXPECT_FALSE(game().startRequested);
-    EXPECT_EQ(game().currentScene(), &game().playScene);
-}
-
-TEST_F(SessionTest, NewGameCommandReturnsToTheTitleWithTheScoreReset) {
-    start();
-    startGame();
-    game().scoreCounter->set(250);
-    backend().window->chooseMenu(40001);
-    tick();
-    EXPECT_EQ(game().score(), 0);
-    EXPECT_TRUE(game().idle);
-    tick();
-    EXPECT_EQ(game().currentScene(), &game().titleScene);
-}
-
-TEST_F(SessionTest, QuitCommandEndsTheLoop) {
-    start();
-    tick();
-    backend().window->chooseMenu(40024);
-    tick();
-    EXPECT_TRUE(session->quitting());
+TEST_F(SessionTest, GameMenuCommands) {
+    struct Case {
+        const char* what;
+        uint16_t command;
+        bool inPlay;  // chosen in play, else on the title
+        bool quits;
+        int32_t score;  // after the pass; the game had 250
+        bool idle;
+        Scene BarGame::*sceneAfter;  // current one pass later
+    };
+    const Case kCases[] = {
+        {"start works only on the title", 40028, true, false, 250, false, &BarGame::playScene},
+        {"new game returns to the title with the score reset", 40001, true, false, 0, true,
+         &BarGame::titleScene},
+        {"quit ends the loop", 40024, false, true, 0, true, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        session.reset();  // one program at a time: they share the services
+        start();
+        if (c.inPlay) {
+            startGame();
+            game().scoreCounter->set(250);
+        } else {
+            tick();
+        }
+        backend().window->chooseMenu(c.command);
+        tick();
+        EXPECT_FALSE(game().startRequested);
+        EXPECT_EQ(session->quitting(), c.quits);
+        if (c.quits) continue;
+        EXPECT_EQ(game().score(), c.score);
+        EXPECT_EQ(game().idle, c.idle);
+        tick();
+        EXPECT_EQ(game().currentScene(), &(game().*c.sceneAfter));
+    }
 }
 
 TEST_F(SessionTest, InfoCommandsOpenTheInfoDialogWithTheirTexts) {
@@ -192,14 +206,7 @@ TEST_F(SessionTest, NewBestScoreAsksOnceAfterBothHolds) {
     start();
     startGame();
     endGameWithScore(120);
-    // The play picture holds for 50 ticks (51 skipped), the game-over scene enters on
-    // hold, paints its box and holds for 60 more (61 skipped).
-    int passes = 0;
-    while (dialogsShown(135) == 0 && passes < 400) {
-        tick();
-        ++passes;
-    }
-    EXPECT_EQ(passes, 51 + 1 + 61);
+    EXPECT_EQ(passesUntilQuestion(), kPassesToTheQuestion);
     EXPECT_EQ(bestScore.get(), 120);
     EXPECT_EQ(dialogsShown(135), 1);
     EXPECT_TRUE(game().gameOverScene.onHold);  // 20 more ticks after the question
@@ -273,12 +280,7 @@ TEST_F(SessionTest, NewGameDuringTheHoldStillAsksAndLeavesTheNextGameOverOnTime)
         EXPECT_EQ(game().currentScene(), &game().titleScene);
         startGame();
         endGameWithScore(90);
-        int passes = 0;
-        while (dialogsShown(135) == 1 && passes < 400) {
-            tick();
-            ++passes;
-        }
-        EXPECT_EQ(passes, 51 + 1 + 61) << byMenu;
+        EXPECT_EQ(passesUntilQuestion(), kPassesToTheQuestion) << byMenu;
         EXPECT_EQ(bestScore.get(), 90);
         session.reset();
     }

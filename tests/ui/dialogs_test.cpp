@@ -10,6 +10,7 @@
 #include "platform/headless/headless_services.h"
 #include "platform/headless/headless_window.h"
 #include "ui/info_dialogs.h"
+#include "shell/program_objects.h"
 #include "ui/text_table.h"
 
 using namespace zorvik;
@@ -106,13 +107,12 @@ class InfoDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &platform::headless::installServices();
+        resetProgramObjects();
         dialogs = backend->dialogs;
         window = std::make_unique<MainWindow>("Zorvik");
         window->create();
         mainWindow = window.get();
         textTable.load(builtInTextTable());
-        infoCaption = infoBody = nullptr;
-        registrationOffered = registrationRequested = false;
     }
     void TearDown() override {
         mainWindow = nullptr;

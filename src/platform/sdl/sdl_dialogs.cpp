@@ -200,19 +200,17 @@ public:
         t.caption = std::string(caption);
         // Wide enough for a sentence per line; as high as the wrapped text needs.
         const int width = 240, textWidth = 220;
-        int lines = 0;
+        int lineCount = 0;
         size_t column = 0;
         for (char c : text) {
-            if (c == '\n') {
-                ++lines;
-                column = 0;
-            } else if (c != '\r' && ++column >= 52) {
-                ++lines;
+            // A line ends at a line break or where the wrapped text reaches its width.
+            if (c == '\n' || (c != '\r' && ++column >= 52)) {
+                ++lineCount;
                 column = 0;
             }
         }
-        lines = std::clamp(lines + 1, 1, 30);
-        const int textHeight = lines * 9;
+        lineCount = std::clamp(lineCount + 1, 1, 30);
+        const int textHeight = lineCount * 9;
         t.width = width;
         t.height = 14 + textHeight + 10 + 14 + 7;
         DialogControl body{0xFFFF, ControlKind::Static, std::string(text), 10,
@@ -393,13 +391,13 @@ private:
                     for (size_t i = 0; i < lines.size(); ++i) {
                         const TextLine& l = lines[i];
                         if (l.end == l.begin) continue;
-                        const ImVec2 at(origin.x, origin.y + float(i) * lineHeight);
+                        const ImVec2 lineAt(origin.x, origin.y + float(i) * lineHeight);
                         if (rc.textBackground) {
                             const float w =
                                 font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
-                            box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), band);
+                            box->AddRectFilled(lineAt, ImVec2(lineAt.x + w, lineAt.y + lineHeight), band);
                         }
-                        box->AddText(font, lineHeight, at, ink, l.begin, l.end);
+                        box->AddText(font, lineHeight, lineAt, ink, l.begin, l.end);
                     }
                     ImGui::Dummy(
                         ImVec2(width, float(lines.size()) * lineHeight));  // the scroll range

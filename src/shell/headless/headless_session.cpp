@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
+#include "shell/program_objects.h"
 #include "shell/headless/key_script.h"
 #include "shell/shell_state.h"
 
@@ -34,7 +35,7 @@ HeadlessSession::HeadlessSession(
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
     if (beforeStartup) beforeStartup(services);
-    playTimeThisRun = 0;  // a new run of the program
+    resetProgramObjects();  // a new run of the program
 
     startProgram();
 }

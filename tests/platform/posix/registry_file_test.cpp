@@ -141,12 +141,28 @@ TEST(HiveRegistry, QueryCopiesOnlyWhatFits) {
 class HiveFileTest : public ::testing::Test {
 protected:
     std::string file() const { return tmp.path("zorvik/machine.reg"); }
+    // The game's own key, created on first use.
+    static platform::RegistryKey gameKey(HiveRegistry& r) {
+        return r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    }
+    // Stores the play time as the game does: a little-endian DWORD.
+    static bool setTime(HiveRegistry& r, platform::RegistryKey k, uint32_t value) {
+        const uint8_t t[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+        return r.setValue(k, "time", RegistryType::Dword, t, 4);
+    }
+    // The stored login name, or "(none)" when the value cannot be read.
+    static std::string lastLogin(HiveRegistry& r, platform::RegistryKey k) {
+        uint8_t buf[16];
+        uint32_t size = sizeof buf;
+        if (!r.queryValue(k, "lastLogin", nullptr, buf, &size)) return "(none)";
+        return std::string(reinterpret_cast<char*>(buf), size);
+    }
     void writeSample() {
         HiveRegistry r(file());
-        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        platform::RegistryKey k = gameKey(r);
         ASSERT_NE(k, 0u);
-        const uint8_t t[4] = {1, 0, 0, 0};
-        ASSERT_TRUE(r.setValue(k, "time", RegistryType::Dword, t, 4));
+        ASSERT_TRUE(setTime(r, k, 1));
         ASSERT_TRUE(r.setValue(k, "lastLogin", RegistryType::String,
                                reinterpret_cast<const uint8_t*>("carol"), 5));
     }
@@ -159,11 +175,7 @@ TEST_F(HiveFileTest, WritesAreKeptAcrossRuns) {
     ASSERT_EQ(::stat(file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // settings are the user's own
     HiveRegistry again(file());
-    platform::RegistryKey k = again.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-    uint8_t buf[16];
-    uint32_t size = sizeof buf;
-    ASSERT_TRUE(again.queryValue(k, "lastLogin", nullptr, buf, &size));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+    EXPECT_EQ(lastLogin(again, gameKey(again)), "carol");
     EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
 }
 
@@ -177,9 +189,8 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
             seen = readFile(temp);
             return false;  // the power goes here
         };
-        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-        const uint8_t t[4] = {9, 9, 9, 9};
-        EXPECT_FALSE(r.setValue(k, "time", RegistryType::Dword, t, 4));
+        platform::RegistryKey k = gameKey(r);
+        EXPECT_FALSE(setTime(r, k, 0x09090909));
         EXPECT_NE(seen.find("dword:09090909"), std::string::npos) << "the new file was complete";
         // What the program holds still matches the disk.
         uint8_t buf[4];
@@ -190,9 +201,7 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(readFile(file()), before);
     HiveRegistry next(file());  // a left-over temporary file does not matter
     EXPECT_TRUE(next.movedAside().empty());
-    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-    const uint8_t t[4] = {2, 0, 0, 0};
-    EXPECT_TRUE(next.setValue(k, "time", RegistryType::Dword, t, 4));
+    EXPECT_TRUE(setTime(next, gameKey(next), 2));
     EXPECT_NE(readFile(file()).find("dword:00000002"), std::string::npos);
 }
 
@@ -223,7 +232,7 @@ TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
     writeSample();
     {
         HiveRegistry r(file());
-        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        platform::RegistryKey k = gameKey(r);
         const uint8_t t[4] = {7, 0, 0, 0};
         for (const std::string& name :
              {std::string("two\nlines"), std::string("cr\r"), std::string("z\0", 2)}) {
@@ -233,11 +242,7 @@ TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
     }
     HiveRegistry next(file());  // still readable: nothing was moved aside
     EXPECT_TRUE(next.movedAside().empty());
-    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-    uint8_t buf[16];
-    uint32_t size = sizeof buf;
-    ASSERT_TRUE(next.queryValue(k, "lastLogin", nullptr, buf, &size));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+    EXPECT_EQ(lastLogin(next, gameKey(next)), "carol");
 }
 
 TEST_F(HiveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
@@ -247,7 +252,7 @@ TEST_F(HiveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
     HiveRegistry r(file());
     EXPECT_FALSE(r.writable());
     EXPECT_TRUE(r.movedAside().empty());
-    EXPECT_EQ(r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr), 0u);
+    EXPECT_EQ(gameKey(r), 0u);
     EXPECT_EQ(readFile(file() + "/keep"), "mine");
 }
 
