@@ -273,13 +273,21 @@ TEST(ReportEndpoint, SlowClientsDoNotStopOthers) {
     const auto t1 = std::chrono::steady_clock::now();
     const ssize_t n = recv(fd, buf, sizeof buf, 0);
     // Closed, or closed after a refusal; never served.
-    if (n > 0)
+    if (n > 0) {
         EXPECT_NE(std::string(buf, static_cast<std::size_t>(n)).find("HTTP/1.1 4"),
                   std::string::npos);
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5));
     close(fd);
     stop = true;
     for (auto& t : slow) t.join();
+}
+
+std::string playerLogin(int m) {
+    std::string login = "p";
+    login += std::to_string(m);
+    login += "@example.org";
+    return login;
 }
 
 TEST(ReportEndpoint, TwoServersOneDatabase) {
@@ -287,16 +295,14 @@ TEST(ReportEndpoint, TwoServersOneDatabase) {
     ServerProcess b({}, a.database());
     const int members = 6, perMember = 8;
     for (int m = 0; m < members; ++m)
-        addMember(a, "p" + std::to_string(m) + "@example.org", "Player" + std::to_string(m),
-                  "secret1");
+        addMember(a, playerLogin(m), "Player" + std::to_string(m), "secret1");
     std::atomic<int> ok{0};
     std::vector<std::thread> threads;
     for (int m = 0; m < members; ++m)
         threads.emplace_back([&, m] {
             for (int i = 0; i < perMember; ++i) {
                 const ServerProcess& s = (i % 2) ? a : b;
-                auto r = postReport(s, gameReport("p" + std::to_string(m) + "@example.org",
-                                                  "secret1", 100 * m + i));
+                auto r = postReport(s, gameReport(playerLogin(m), "secret1", 100 * m + i));
                 if (r && report::parseReply(r->body).status <= st::kRegistered) ++ok;
             }
         });
