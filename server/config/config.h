@@ -27,8 +27,8 @@ struct Config {
     std::uint64_t argonOps = 2;      // Argon2id time cost
     std::uint64_t argonMemKiB = 65536;
     int hashThreads = 2;
-    int hashQueue = 64;  // waiting hashes beyond this are refused at once
-    int httpThreads = 32;
+    int hashQueue = 64;     // waiting hashes beyond this are refused at once
+    int httpThreads = 128;  // one per open connection (the library's model)
     int dbPool = 8;
     int readTimeoutSeconds = 5;
     std::vector<std::string> trustedProxies;

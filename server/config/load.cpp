@@ -97,7 +97,7 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
     bind(app, *b, config, "--hash-queue", "argon2.queue", &Config::hashQueue,
          "hashes allowed to wait before refusing (64)");
     bind(app, *b, config, "--http-threads", "http.threads", &Config::httpThreads,
-         "HTTP worker threads (32)");
+         "HTTP worker threads, one per open connection (128)");
     bind(app, *b, config, "--db-pool", "database_pool", &Config::dbPool,
          "database connections (8)");
     bind(app, *b, config, "--read-timeout", "http.read_timeout_seconds",

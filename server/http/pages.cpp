@@ -128,7 +128,8 @@ void Site::sendPage(Res res, const Ctx& ctx, const std::string& title, const Htm
     Html page = render(
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        "<title>{title} · Zorvik</title><link rel=\"stylesheet\" href=\"/style.css\"></head>"
+        "<title>{title} · Zorvik</title><link rel=\"stylesheet\" href=\"/style.css\"><link "
+        "rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\"></head>"
         "<body><header><a class=\"brand\" href=\"/\">Zorvik</a><nav>{account}</nav></header>"
         "<main><h1>{title}</h1>{body}</main>"
         "<footer>Zorvik high scores · <a href=\"/about\">About</a> · <a "
@@ -147,18 +148,32 @@ void Site::tooMany(Res res, const Ctx& ctx) {
         429);
 }
 
+void Site::dropLists() {
+    std::lock_guard lock(listsMutex_);
+    lists_.reset();
+}
+
 Html Site::listsHtml(Ctx&) {
+    {
+        std::lock_guard lock(listsMutex_);
+        if (lists_ && std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1))
+            return *lists_;
+    }
     std::vector<ListEntry> all, week;
     {
         auto c = db_.lease();
         all = topList(*c, kAllTime, 20);
         week = topList(*c, isoWeek(unixNow()), 20);
     }
-    return render(
+    Html out = render(
         "<div class=\"lists\"><section><h2>This week</h2>{week}</section>"
         "<section><h2>All time</h2>{all}</section></div>",
         {{"week", listTable(week, "No scores yet this week. Be the first!")},
          {"all", listTable(all, "No scores yet.")}});
+    std::lock_guard lock(listsMutex_);
+    lists_ = out;
+    listsAt_ = std::chrono::steady_clock::now();
+    return out;
 }
 
 Html Site::loginForm(const Ctx& ctx, const std::string& next, const std::string& error) {
@@ -389,7 +404,8 @@ void Site::loginPost(Req req, Res res) {
         auto c = db_.lease();
         m = findMember(*c, login);
     }
-    std::optional<bool> ok = m ? hashes_.verify(m->passwordHash, pw) : std::optional<bool>(false);
+    std::optional<bool> ok = hashes_.verify(m ? m->passwordHash : dummyHash_, pw);
+    if (!m && ok) ok = false;
     if (!ok)
         return sendPage(
             res, ctx, "Busy",
@@ -542,6 +558,7 @@ void Site::deletePost(Req req, Res res) {
         deleteMember(*c, ctx.member->id);
         tx.commit();
     }
+    dropLists();
     setCookie(res, kSessionCookie, "", 0);
     ctx.member.reset();
     sendPage(res, ctx, "Account deleted",

@@ -71,6 +71,7 @@ Site::Site(const Config& config, Database& db)
       mails_(config.sendGameLimit, 3600),
       reports_(config, db, hashes_, failures_) {
     secureCookies_ = config.publicUrl.starts_with("https://");
+    dummyHash_ = hashes_.hash(randomToken(12)).value_or("");
     if (!config.smtpUrl.empty())
         mailer_ = std::make_unique<MailWorker>(db, config.smtpUrl, config.mailFrom);
     const std::size_t threads = static_cast<std::size_t>(config.httpThreads);
@@ -78,6 +79,9 @@ Site::Site(const Config& config, Database& db)
     http_.set_read_timeout(config.readTimeoutSeconds, 0);
     http_.set_write_timeout(config.readTimeoutSeconds, 0);
     http_.set_keep_alive_timeout(5);
+    // Each open connection holds a worker while it lives; a longer keep-alive saves the
+    // reconnects of browsers and the game alike.
+    http_.set_keep_alive_max_count(1000);
     http_.set_tcp_nodelay(true);
     // Bigger report bodies get the report's own "malformed" answer; this only bounds memory.
     http_.set_payload_max_length(256 * 1024);
@@ -223,6 +227,14 @@ void Site::routes() {
         }
     });
     http_.Get("/metrics", [this](Req q, Res r) { metricsPage(q, r); });
+    http_.Get("/favicon.svg", [](Req, Res r) {
+        r.set_header("Cache-Control", "public, max-age=86400");
+        r.set_content(kFavicon, "image/svg+xml");
+    });
+    http_.Get("/favicon.ico", [](Req, Res r) {
+        r.status = 302;
+        r.set_header("Location", "/favicon.svg");
+    });
     http_.Get("/style.css", [](Req, Res r) {
         r.set_header("Cache-Control", "public, max-age=3600");
         r.set_content(kStyleSheet, "text/css; charset=utf-8");
@@ -278,6 +290,8 @@ void Site::reportPost(const httplib::Request& req, httplib::Response& res, const
         }
     }
     countOutcome(out.outcome);
+    if (out.status == report::status::kNewBest || out.status == report::status::kRegistered)
+        dropLists();
     res.set_content(report::formatReply(out.status, config_.version, out.message, out.ticket),
                     "text/plain; charset=us-ascii");
 }

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,17 @@ private:
     std::unique_ptr<MailWorker> mailer_;
     httplib::Server http_;
     bool secureCookies_ = false;
+    // Checked in place of a member's hash for unknown logins, so that the login form takes
+    // as long for strangers as for members.
+    std::string dummyHash_;
+
+    // The lists change only with reports: one rendering serves every page for a second
+    // (other servers' reports show within that second), and this server's own reports
+    // and deletions drop it at once.
+    std::mutex listsMutex_;
+    std::optional<html::Html> lists_;
+    std::chrono::steady_clock::time_point listsAt_;
+    void dropLists();
 
     std::mutex metricsMutex_;
     std::map<std::string, std::uint64_t> requests_;  // "route\tstatus"

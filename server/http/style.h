@@ -23,6 +23,7 @@ h1 { font-size: 1.8rem; margin: .4rem 0 1rem; }
 h2 { font-size: 1.15rem; margin: 0 0 .6rem; color: var(--accent2); }
 .lead { color: var(--muted); margin-top: 0; }
 .lists { display: grid; grid-template-columns: repeat(auto-fit, minmax(17rem, 1fr)); gap: 1rem; }
+section > p:first-child { margin-top: 0; }
 section { background: var(--panel); border: 1px solid var(--line); border-radius: 12px; padding: 1rem 1.1rem; }
 .card { max-width: 28rem; margin-bottom: 1rem; }
 table { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
@@ -51,7 +52,16 @@ a { color: var(--accent2); }
 details summary { cursor: pointer; color: var(--muted); margin-top: .6rem; }
 pre { background: #120e1d; padding: .6rem; border-radius: 8px; overflow-x: auto; }
 footer { text-align: center; color: var(--muted); font-size: .8rem; padding: 1rem; }
-@media (max-width: 30rem) { html { font-size: 16px; } main { padding: .8rem; } .date { display: none; } }
+@media (max-width: 30rem) { html { font-size: 16px; } main { padding: .8rem; } h1 { font-size: 1.45rem; }
+  .date { display: none; } }
 )css";
+
+// A cocktail glass in the brand colour.
+inline constexpr const char* kFavicon =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+    "<rect width=\"32\" height=\"32\" rx=\"7\" fill=\"#14101f\"/>"
+    "<path d=\"M7 8h18l-9 10z\" fill=\"#ff8a3d\"/><path d=\"M16 18v7M11 26h10\" stroke=\"#5fd3c7\" "
+    "stroke-width=\"2.2\" stroke-linecap=\"round\"/><circle cx=\"22\" cy=\"7\" r=\"2.4\" "
+    "fill=\"#5fd3c7\"/></svg>";
 
 }  // namespace zorvik::server
