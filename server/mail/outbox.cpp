@@ -81,8 +81,10 @@ std::string formatMessage(const std::string& from, const Mail& m) {
         if (end == std::string::npos) end = m.body.size();
         std::string line = m.body.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '.') line.insert(0, ".");
-        out += line + "\r\n";
+        // Dot-stuffing, so that a line of its own "." never ends the message early.
+        if (!line.empty() && line[0] == '.') out.push_back('.');
+        out += line;
+        out += "\r\n";
         start = end + 1;
     }
     return out;

@@ -1,6 +1,9 @@
 #include "members/hash_pool.h"
 
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zorvik::server {
 
@@ -10,6 +13,8 @@ HashPool::HashPool(int threads, int maxQueue, std::uint64_t ops, std::uint64_t m
     if (memBytes_ < crypto_pwhash_MEMLIMIT_MIN) memBytes_ = crypto_pwhash_MEMLIMIT_MIN;
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] {
+            // Below the page threads: when cores are short, pages go first and hashes wait.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
             for (;;) {
                 std::function<void()> job;
                 {

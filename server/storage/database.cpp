@@ -149,10 +149,12 @@ public:
         std::string text;
         int n = 0;
         for (char c : sql) {
-            if (c == '?')
-                text += "$" + std::to_string(++n);
-            else
+            if (c == '?') {
+                text.push_back('$');
+                text += std::to_string(++n);
+            } else {
                 text.push_back(c);
+            }
         }
         std::vector<std::string> values(params.size());
         std::vector<const char*> ptrs(params.size());

@@ -22,19 +22,27 @@ as_owner() {
 
 case $cmd in
   start)
+    # The cluster lives in /tmp, which the postgres user can reach whatever the build dir's
+    # permissions; DIR keeps its URL and where it is.
     rm -rf "$dir" && mkdir -p "$dir"
-    [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
-    as_owner "$bindir/initdb" -D "$dir/data" -U zorvik -A trust --no-sync >"$dir/initdb.log" 2>&1 ||
+    pg=$(mktemp -d /tmp/zorvik-pg-XXXXXX)
+    echo "$pg" >"$dir/where"
+    [ "$(id -u)" -eq 0 ] && chown postgres "$pg"
+    as_owner "$bindir/initdb" -D "$pg/data" -U zorvik -A trust --no-sync >"$dir/initdb.log" 2>&1 ||
       { cat "$dir/initdb.log"; exit 1; }
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null ||
-      { cat "$dir/server.log"; exit 1; }
+    as_owner "$bindir/pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 \
+      -o "-p $port -k $pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null ||
+      { cat "$pg/server.log"; exit 1; }
     echo "postgresql://zorvik@127.0.0.1:$port/postgres" >"$dir/url"
-    echo "PostgreSQL on port $port"
+    echo "PostgreSQL on port $port in $pg"
     ;;
   stop)
-    [ -d "$dir/data" ] && as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+    if [ -f "$dir/where" ]; then
+      pg=$(cat "$dir/where")
+      [ -d "$pg/data" ] && as_owner "$bindir/pg_ctl" -D "$pg/data" -m immediate stop >/dev/null 2>&1 || true
+      case $pg in /tmp/zorvik-pg-*) rm -rf "$pg" ;; esac
+    fi
     rm -rf "$dir"
     ;;
   run)

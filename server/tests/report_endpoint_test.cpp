@@ -273,13 +273,21 @@ TEST(ReportEndpoint, SlowClientsDoNotStopOthers) {
     const auto t1 = std::chrono::steady_clock::now();
     const ssize_t n = recv(fd, buf, sizeof buf, 0);
     // Closed, or closed after a refusal; never served.
-    if (n > 0)
+    if (n > 0) {
         EXPECT_NE(std::string(buf, static_cast<std::size_t>(n)).find("HTTP/1.1 4"),
                   std::string::npos);
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5));
     close(fd);
     stop = true;
     for (auto& t : slow) t.join();
+}
+
+std::string playerLogin(int m) {
+    std::string login = "p";
+    login += std::to_string(m);
+    login += "@example.org";
+    return login;
 }
 
 TEST(ReportEndpoint, TwoServersOneDatabase) {
@@ -287,16 +295,14 @@ TEST(ReportEndpoint, TwoServersOneDatabase) {
     ServerProcess b({}, a.database());
     const int members = 6, perMember = 8;
     for (int m = 0; m < members; ++m)
-        addMember(a, "p" + std::to_string(m) + "@example.org", "Player" + std::to_string(m),
-                  "secret1");
+        addMember(a, playerLogin(m), "Player" + std::to_string(m), "secret1");
     std::atomic<int> ok{0};
     std::vector<std::thread> threads;
     for (int m = 0; m < members; ++m)
         threads.emplace_back([&, m] {
             for (int i = 0; i < perMember; ++i) {
                 const ServerProcess& s = (i % 2) ? a : b;
-                auto r = postReport(s, gameReport("p" + std::to_string(m) + "@example.org",
-                                                  "secret1", 100 * m + i));
+                auto r = postReport(s, gameReport(playerLogin(m), "secret1", 100 * m + i));
                 if (r && report::parseReply(r->body).status <= st::kRegistered) ++ok;
             }
         });
@@ -384,6 +390,59 @@ TEST(ReportEndpoint, FlaggedByAdminLeavesTheLists) {
     EXPECT_EQ(sql(s.database(), "SELECT COUNT(*) FROM best_scores")[0][0],
               "2");  // all time and this week
     EXPECT_NE(s.admin({"reports", "flag", "999999"}), 0);
+}
+
+}  // namespace
+}  // namespace zorvik::server::test
+
+namespace zorvik::server::test {
+namespace {
+
+// NUL, SQL and markup in every field, one at a time, in a report that is otherwise good.
+TEST(ReportEndpoint, HostileTextInEveryField) {
+    ServerProcess s({"--login-failures", "1000"});
+    addMember(s, "ann@example.org", "Ann", "secret1");
+    const std::string good =
+        report::encodeBody(gameReport("ann@example.org", "secret1", 10), kDefaultKey);
+    const std::string payloads[] = {std::string("a\0b", 3), "1'; DROP TABLE reports; --",
+                                    "<script>alert(1)</script>"};
+    int stored = 0;
+    for (std::string_view field : report::kFieldNames) {
+        for (std::size_t p = 0; p < std::size(payloads); ++p) {
+            const std::string& text = payloads[p];
+            const std::string value = field == "f2" ? text : scramble(text, kDefaultKey);
+            // f2 goes unscrambled, so its hostile forms fail the form's alphabet already.
+            const std::string body = withRaw(good, std::string(field), value);
+            const bool numeric = field == "f2" || field == "f4" || field == "f5" ||
+                                 field == "f5b" || field == "f6" || field == "f8" ||
+                                 field == "f9" || field == "fb" || field == "fd" || field == "fe" ||
+                                 field == "ff";
+            int expected = st::kRegistered;
+            if (numeric || p == 0)
+                expected = st::kMalformed;
+            else if (field == "f1")
+                expected = st::kUnknownLogin;
+            else if (field == "f3")  // both longer than any password: malformed
+                expected = text.size() > report::kMaxPasswordBytes ? st::kMalformed
+                                                                   : st::kWrongPassword;
+            else if (field == "fa")
+                expected = st::kInconsistent;
+            auto reply = send(s, body);
+            if (expected == st::kRegistered) {
+                EXPECT_LE(reply.status, st::kRegistered)
+                    << field << " " << p << ": " << reply.message;
+            } else {
+                EXPECT_EQ(reply.status, expected) << field << " " << p << ": " << reply.message;
+            }
+            if (expected == st::kRegistered || expected == st::kInconsistent) ++stored;
+        }
+    }
+    EXPECT_EQ(reportCount(s), stored);
+    EXPECT_EQ(sql(s.database(), "SELECT COUNT(*) FROM members")[0][0], "1");
+    EXPECT_EQ(
+        sql(s.database(),
+            "SELECT COUNT(*) FROM reports WHERE system_text = '<script>alert(1)</script>'")[0][0],
+        "1");
 }
 
 }  // namespace

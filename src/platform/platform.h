@@ -15,6 +15,9 @@ class Audio;
 class Dialogs;
 class Registry;
 class UserData;
+class Shell;
+class InternetLibrary;
+class System;
 
 struct Services {
     Clock* clock = nullptr;
@@ -24,6 +27,9 @@ struct Services {
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
     UserData* userData = nullptr;  // null: the player's data lives for this run only
+    Shell* shell = nullptr;
+    InternetLibrary* internet = nullptr;
+    System* system = nullptr;
 };
 
 // Replaces the installed services (pointers are not owned). Tests install their own.
@@ -37,6 +43,9 @@ Audio* audio();
 Dialogs& dialogs();
 Registry& registry();
 UserData* userData();
+Shell& shell();
+InternetLibrary& internet();
+System& system();
 
 }  // namespace platform
 

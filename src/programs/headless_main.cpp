@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "shell/commands.h"
 #include "shell/headless/headless_session.h"
 #include "shell/headless/key_script.h"
 
@@ -22,7 +23,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: zorvik-headless [--seed N] [--ticks N] [--frames DIR] [--out FILE] "
-                 "[SCRIPT|-]\n"
+                 "[--server URL] [SCRIPT|-]\n"
                  "Runs the game tick by tick from SCRIPT (or standard input with -) and writes\n"
                  "one state line per tick. The script format is described in the README.\n");
 }
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
             frameDir = value(a);
         } else if (!std::strcmp(a, "--out")) {
             outPath = value(a);
+        } else if (!std::strcmp(a, "--server")) {
+            setServerOverride(value(a));
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
             usage();
             return 0;

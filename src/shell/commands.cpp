@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
@@ -12,6 +13,11 @@
 #include "game/bar_game.h"
 #include "ui/main_window.h"
 #include "platform/dialogs.h"
+#include "online/computer_id.h"
+#include "online/config.h"
+#include "online/online_dialogs.h"
+#include "online/pages.h"
+#include "online/score_report.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -21,6 +27,7 @@
 #include "shell/sound_levels.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {
@@ -28,7 +35,6 @@ namespace zorvik {
 BarGame* game = nullptr;
 
 CounterDisplay bestScore;
-uint32_t reportGuardWords[2] = {0, 0};
 bool soundEffectsOn = true;
 bool infoPending = false;
 uint32_t playTimeAtBest = 0;
@@ -52,13 +58,63 @@ void keysFromDialog() {
     f1FromDialog = platform::keyboard().asyncKeyState(platform::vk::F1) != 0;
 }
 
-// Online steps. They belong to the online services, which are not built yet; each keeps
-// its place in the order here so that they slot in without moving anything.
-void refreshComputerIdentity() {}
-void fillScoreReportStartupFields() {}
-void openRegistrationDialog() {}
-void openSendGameDialog() {}
-void openWebPage(const char* /*pathAndQuery*/) {}
+std::string serverOverride;  // --server: all three endpoints for this run
+
+// The endpoints and the report key from the settings key; what is not there keeps its
+// default. A damaged key is reported and not used.
+void loadOnlineSettings() {
+    online::OnlineConfig c;
+    if (const char* v = settings.readString(online::kWebServerValue)) c.webServer = v;
+    if (const char* v = settings.readString(online::kRedirectServerValue)) c.redirectServer = v;
+    if (const char* v = settings.readString(online::kScoreServerValue)) c.scoreServer = v;
+    if (const char* v = settings.readString(online::kReportKeyValue)) {
+        if (auto key = report::parseKey(v))
+            c.key = *key;
+        else
+            std::fprintf(stderr, "zorvik: setting %s is not 16 hex digits; the default is used\n",
+                         online::kReportKeyValue);
+    }
+    if (!serverOverride.empty()) c.webServer = c.redirectServer = c.scoreServer = serverOverride;
+    online::config = c;
+}
+
+void refreshComputerIdentity() { online::refreshComputerId(); }
+
+void fillScoreReportStartupFields() {
+    online::ScoreReport& r = online::scoreReport;
+    r.gameId = report::kGameId;
+    r.versionGameId = 1;
+    r.loginName[0] = '\0';
+    r.password[0] = '\0';
+    r.score = 0;
+    if (const char* last = settings.readString("lastLogin")) online::copyField(r.loginName, last);
+}
+
+void openRegistrationDialog() {
+    online::RegistrationHooks hooks;
+    hooks.bestScore = bestScore.get();
+    hooks.playTimeAtBest = playTimeAtBest;
+    hooks.totalPlayTime = playTimeThisRun + storedPlayTime;
+    hooks.clearScores = [] {
+        if (game) {
+            game->scoreCounter->set(0);
+            game->lastGameScore = 0;
+        }
+        bestScore.set(0);
+    };
+    hooks.storeLastLogin = [](const std::string& login) {
+        settings.writeString("lastLogin", login.c_str());
+    };
+    online::runRegistrationDialog(hooks);
+}
+
+void openSendGameDialog() { online::runSendGameDialog(); }
+
+void openWebPage(const char* pathAndQuery) {
+    std::string base = online::config.redirectServer;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    online::openUrl(base + pathAndQuery);
+}
 
 void requestInfo(const char* captionKey, const char* bodyKey) {
     infoCaption = textTable.lookup(captionKey);
@@ -99,10 +155,14 @@ void shellFirstStartup() {
 }
 
 void shellSecondStartup() {
+    loadOnlineSettings();
     refreshComputerIdentity();
-    // The report's words start cleared (static storage); the online services will clear
-    // the whole report here before the move.
-    bestScore.relocate(&reportGuardWords[0], &reportGuardWords[1]);
+    // The best score is parked outside the record while it is cleared: a guard whose words
+    // were zeroed under it would raise the tamper flag (a second start-up in one process).
+    uint32_t parked[2] = {0, 0};
+    bestScore.relocate(&parked[0], &parked[1]);
+    online::clearScoreReport(online::scoreReport);
+    bestScore.relocate(&online::scoreReport.guardValueWord, &online::scoreReport.guardCheckWord);
     fillScoreReportStartupFields();
     bestScore.set(0);
     playTimeAtBest = 0;
@@ -192,10 +252,12 @@ void actOnCommand(uint16_t id) {
         case command::kHighScores:
             openHighScores();
             barGame->rebase();
+            keysFromDialog();
             break;
         case command::kVolume:
             openVolumeDialog();
             barGame->rebase();
+            keysFromDialog();
             break;
         default: break;  // 0 is the blank filler button
     }
@@ -242,6 +304,7 @@ void shellPerPassSteps() {
     // After the registration question and its dialog, so both can follow one game.
     if (askHighScoreName()) {
         barGame->rebase();
+        keysFromDialog();
         // As after the question: the keys that typed the name must not act on the game.
         Scene* behind = barGame->currentScene();
         (behind ? behind : &barGame->gameOverScene)->hold(20);
@@ -268,6 +331,10 @@ void shellShutdownStep() {
     // play scene stops being current, so a game closed mid-play adds nothing. Written even
     // when nothing is left to add, so that a first run leaves its "time".
     savePlayTime();
+    // The password lives in memory for the run only.
+    online::wipeSecrets(online::scoreReport);
 }
+
+void setServerOverride(const std::string& baseUrl) { serverOverride = baseUrl; }
 
 }  // namespace zorvik

@@ -7,6 +7,9 @@
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "graphics/image.h"
+#include "online/computer_id.h"
+#include "online/config.h"
+#include "online/score_report.h"
 #include "shell/commands.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
@@ -41,8 +44,10 @@ void resetProgramObjects() {
     registrationRequested = false;
 
     settings.close();
-    bestScore.set(0);
-    reportGuardWords[0] = reportGuardWords[1] = 0;
+    bestScore.set(0);  // its words stay in the score report, cleared at the next start-up
+    online::wipeSecrets(online::scoreReport);
+    online::config = online::OnlineConfig{};
+    online::computerId = {};
     soundEffectsOn = true;
     infoPending = false;
     playTimeAtBest = 0;

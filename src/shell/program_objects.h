@@ -9,8 +9,9 @@ namespace zorvik {
 //   sound     soundDevice
 //   ui        textTable, mainWindow, infoCaption, infoBody, registrationOffered,
 //             registrationRequested
-//   shell     settings, bestScore, reportGuardWords, soundEffectsOn, infoPending,
-//             playTimeAtBest, storedPlayTime, game
+//   online    scoreReport (bestScore's guard words live in it), config, computerId
+//   shell     settings, bestScore, soundEffectsOn, infoPending, playTimeAtBest,
+//             storedPlayTime, game
 // A process that runs the program more than once (the tests, the headless session) calls
 // this before each run: it puts every one of them back to its state at program start.
 // The window and the game must already be gone (endProgram deletes them).

@@ -6,6 +6,7 @@
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "ui/main_window.h"
+#include "platform/headless/headless_online.h"
 #include "platform/platform.h"
 #include "platform/posix/registry_file.h"
 #include "platform/registry.h"
@@ -166,19 +167,27 @@ TEST_F(SessionTest, SoundEffectsSwitchFlipsTheCheckMarkAndMutesTheGame) {
     EXPECT_FALSE(soundDevice.muted);
 }
 
-TEST_F(SessionTest, OnlineCommandsAndTheFillerButtonDoNothingVisible) {
+TEST_F(SessionTest, OnlineCommandsOpenTheirDialogAndPagesAndTheFillerNothing) {
     start();
     tick();
+    backend().window->chooseMenu(40031);  // no answers queued: the dialog is closed
+    tick();
+    EXPECT_EQ(dialogsShown(380), 1);
+    EXPECT_EQ(game().ticksLastPass, 1u);  // re-based after it
+    backend().window->chooseMenu(40010);
+    tick();
+    backend().window->clickButton(4);  // the sponsor's site
+    tick();
+    const std::vector<std::string> expected = {
+        "http://127.0.0.1:8036/redirect.asp?gameid=36&button=tolvo",
+        "http://127.0.0.1:8036/redirect.asp?gameid=36&button=client"};
+    EXPECT_EQ(backend().shell->opened, expected);
     const size_t before = backend().dialogs->shown.size();
-    for (uint16_t command : {40031, 40010, 40009, 0}) {
-        backend().window->chooseMenu(command);
-        tick();
-    }
     backend().window->clickButton(7);  // the blank filler
     tick();
     EXPECT_EQ(backend().dialogs->shown.size(), before);
+    EXPECT_EQ(backend().shell->opened.size(), 2u);
     EXPECT_FALSE(session->quitting());
-    EXPECT_EQ(game().ticksLastPass, 1u);
 }
 
 TEST_F(SessionTest, RegistrationCommandOnlyWhileNoGameIsPlayed) {
@@ -191,7 +200,7 @@ TEST_F(SessionTest, RegistrationCommandOnlyWhileNoGameIsPlayed) {
     tick();
     backend().window->chooseMenu(40007);
     tick();
-    // Taken and cleared in the same pass; the registration step opens nothing yet.
+    // Taken and cleared in the same pass; with a best score of 0 nothing opens.
     EXPECT_FALSE(registrationRequested);
     EXPECT_EQ(backend().dialogs->shown.size(), 0u);
 }
@@ -286,10 +295,11 @@ TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
     backend().dialogs->answer(platform::headless::DialogAnswer::press(6));
     endGameWithScore(45);
     ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 400), 0);
-    // The question; the high-score name may follow it in the same pass.
+    // The question, then the registration dialog in the same pass (the high-score name
+    // may follow), and the request is cleared.
     EXPECT_EQ(backend().dialogs->shown.at(0).number, 135u);
     EXPECT_EQ(backend().dialogs->shown.at(0).result, 0);
-    // The registration step ran in that pass and cleared the request.
+    EXPECT_EQ(dialogsShown(131), 1);
     EXPECT_FALSE(registrationRequested);
     EXPECT_FALSE(registrationOffered);
 }

@@ -8,8 +8,11 @@
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_user_data.h"
+#include "platform/headless/headless_online.h"
 #include "platform/headless/headless_window.h"
+#include "platform/internet.h"
 #include "platform/platform.h"
+#include "platform/posix/curl_internet.h"
 #include "platform/registry.h"
 
 namespace zorvik {
@@ -25,6 +28,9 @@ struct Owned {
     std::unique_ptr<HeadlessDialogs> dialogs;
     std::unique_ptr<Registry> registry;
     std::unique_ptr<MemoryUserData> userData;
+    std::unique_ptr<HeadlessShell> shell;
+    std::unique_ptr<InternetLibrary> internet;
+    std::unique_ptr<HeadlessSystem> system;
 };
 Owned owned;
 Backend backend{};
@@ -41,6 +47,9 @@ Backend& installServices() {
     next.dialogs->keyboard = next.keyboard.get();
     next.registry.reset(createMemoryRegistry());
     next.userData = std::make_unique<MemoryUserData>();
+    next.shell = std::make_unique<HeadlessShell>();
+    next.internet.reset(createCurlInternet());
+    next.system = std::make_unique<HeadlessSystem>();
 
     Services s;
     s.clock = next.clock.get();
@@ -50,8 +59,13 @@ Backend& installServices() {
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
     s.userData = next.userData.get();
-    backend = Backend{next.clock.get(),   next.keyboard.get(), next.window.get(),  next.audio.get(),
-                      next.dialogs.get(), next.registry.get(), next.userData.get()};
+    s.shell = next.shell.get();
+    s.internet = next.internet.get();
+    s.system = next.system.get();
+    backend = Backend{next.clock.get(),   next.keyboard.get(), next.window.get(),
+                      next.audio.get(),   next.dialogs.get(),  next.registry.get(),
+                      next.userData.get(), next.shell.get(),   next.internet.get(),
+                      next.system.get()};
     install(s);
     owned = std::move(next);
     return backend;

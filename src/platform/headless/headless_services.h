@@ -8,6 +8,7 @@ namespace platform {
 class Audio;
 class Dialogs;
 class Registry;
+class InternetLibrary;
 }  // namespace platform
 
 namespace platform::headless {
@@ -17,6 +18,8 @@ class HeadlessWindow;
 class HeadlessAudio;
 class HeadlessDialogs;
 class MemoryUserData;
+class HeadlessShell;
+class HeadlessSystem;
 
 // Installs a fresh set of headless services and returns them for the caller to drive.
 struct Backend {
@@ -27,6 +30,9 @@ struct Backend {
     HeadlessDialogs* dialogs;
     Registry* registry;
     MemoryUserData* userData;
+    HeadlessShell* shell;
+    InternetLibrary* internet;
+    HeadlessSystem* system;
 };
 Backend& installServices();
 

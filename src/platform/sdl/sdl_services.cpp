@@ -11,6 +11,8 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/posix/curl_internet.h"
+#include "platform/posix/desktop_shell.h"
 #include "platform/posix/registry_file.h"
 #include "platform/posix/user_files.h"
 #include "platform/registry.h"
@@ -33,6 +35,9 @@ Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Registry* registryObject = nullptr;
 UserData* userDataObject = nullptr;
+Shell* shellObject = nullptr;
+InternetLibrary* internetObject = nullptr;
+System* systemObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -85,6 +90,9 @@ bool installServices() {
     dialogsObject = createDialogs(*windowObject);
     registryObject = createFileRegistry();
     userDataObject = createUserFiles();
+    shellObject = new DesktopShell();
+    internetObject = createCurlInternet();
+    systemObject = new PosixSystem();
 
     Services s;
     s.clock = clockObject;
@@ -94,6 +102,9 @@ bool installServices() {
     s.dialogs = dialogsObject;
     s.registry = registryObject;
     s.userData = userDataObject;
+    s.shell = shellObject;
+    s.internet = internetObject;
+    s.system = systemObject;
     install(s);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
+#include "platform/headless/headless_online.h"
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
 #include "shell/commands.h"
@@ -147,6 +148,7 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
             case Kind::Enter: backend.dialogs->answer(DialogAnswer::enter()); break;
             case Kind::Escape: backend.dialogs->answer(DialogAnswer::escape()); break;
             case Kind::Close: backend.dialogs->answer(DialogAnswer::close()); break;
+            case Kind::Type: backend.dialogs->answer(DialogAnswer::type(a.id, a.text)); break;
         }
     }
 
@@ -166,6 +168,10 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
                 backend.window->push(platform::WindowEvent::Type::Close);
         }
         session.pass();
+        // Every page the game opened in this pass, before the pass's state line.
+        platform::headless::HeadlessShell& shell = *backend.shell;
+        for (; shell.reported < shell.opened.size(); ++shell.reported)
+            out << "url=" << shell.opened[shell.reported] << '\n';
         out << session.stateLine() << '\n';
         for (const KeyScript::Hold& h : script.holds) {
             if (h.last == tick) backend.keyboard->release(h.key);

@@ -151,6 +151,18 @@ bool parseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
                 if (!why.empty()) return fail(why.insert(0, "frames: ").c_str());
                 out.frames.insert(t);
             }
+        } else if (w[0] == "answer" && w.size() >= 2 && w[1] == "type") {
+            // The text is the rest of the line after the field, blanks inside kept.
+            uint32_t id = 0;
+            if (w.size() < 3 || !number(w[2], id) || id > 0xFFFF)
+                return fail("answer type takes a field number and a text");
+            std::string_view rest = line.substr(size_t(w[2].data() + w[2].size() - line.data()));
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
+            while (!rest.empty() &&
+                   (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            out.answers.push_back({KeyScript::Answer::Kind::Type, uint16_t(id), std::string(rest)});
         } else if (w[0] == "answer") {
             KeyScript::Answer a;
             if (!answerFrom(w, 1, a)) return fail("unknown dialog answer");

@@ -23,6 +23,7 @@ namespace zorvik {
 //   @70 close                 close the window before tick 70
 //   answer yes                queue an answer for the next dialog: yes, no, ok, enter,
 //                             escape, close, press <id>
+//   answer type 1003 a@b.c    type the rest of the line into a dialog's edit field
 //
 // Keys: space, return, left, right, up, down, f1.
 //
@@ -42,9 +43,10 @@ struct KeyScript {
         uint32_t value = 0;  // the command, or the button's position from 1
     };
     struct Answer {
-        enum class Kind { Press, Enter, Escape, Close };
+        enum class Kind { Press, Enter, Escape, Close, Type };
         Kind kind = Kind::Press;
         uint16_t id = 0;
+        std::string text = {};  // Type
     };
 
     bool hasSeed = false;
