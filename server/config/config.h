@@ -29,7 +29,7 @@ struct Config {
     int hashThreads = 2;
     int hashQueue = 64;     // waiting hashes beyond this are refused at once
     int httpThreads = 128;  // one per open connection (the library's model)
-    int dbPool = 8;
+    int dbPool = 32;
     int readTimeoutSeconds = 5;
     std::vector<std::string> trustedProxies;
     std::string portFile;  // written with the bound port once listening (tests)

@@ -99,7 +99,7 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
     bind(app, *b, config, "--http-threads", "http.threads", &Config::httpThreads,
          "HTTP worker threads, one per open connection (128)");
     bind(app, *b, config, "--db-pool", "database_pool", &Config::dbPool,
-         "database connections (8)");
+         "database connections, opened as needed (32)");
     bind(app, *b, config, "--read-timeout", "http.read_timeout_seconds",
          &Config::readTimeoutSeconds, "seconds a client may stay silent mid-request (5)");
     bind(app, *b, config, "--trusted-proxy", "http.trusted_proxies", &Config::trustedProxies,

@@ -150,30 +150,45 @@ void Site::tooMany(Res res, const Ctx& ctx) {
 
 void Site::dropLists() {
     std::lock_guard lock(listsMutex_);
-    lists_.reset();
+    ++listsGeneration_;
 }
 
 Html Site::listsHtml(Ctx&) {
+    std::uint64_t generation;
     {
         std::lock_guard lock(listsMutex_);
-        if (lists_ && std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1))
-            return *lists_;
+        const bool fresh = lists_ && listsBuiltFor_ == listsGeneration_ &&
+                           std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1);
+        // One request rebuilds; the others keep serving the copy they have meanwhile, so
+        // that a report does not send every waiting request to the database at once.
+        if (fresh || (lists_ && listsRebuilding_)) return *lists_;
+        listsRebuilding_ = true;
+        generation = listsGeneration_;
     }
-    std::vector<ListEntry> all, week;
-    {
-        auto c = db_.lease();
-        all = topList(*c, kAllTime, 20);
-        week = topList(*c, isoWeek(unixNow()), 20);
+    std::optional<Html> out;
+    try {
+        std::vector<ListEntry> all, week;
+        {
+            auto c = db_.lease();
+            all = topList(*c, kAllTime, 20);
+            week = topList(*c, isoWeek(unixNow()), 20);
+        }
+        out = render(
+            "<div class=\"lists\"><section><h2>This week</h2>{week}</section>"
+            "<section><h2>All time</h2>{all}</section></div>",
+            {{"week", listTable(week, "No scores yet this week. Be the first!")},
+             {"all", listTable(all, "No scores yet.")}});
+    } catch (...) {
+        std::lock_guard lock(listsMutex_);
+        listsRebuilding_ = false;
+        throw;
     }
-    Html out = render(
-        "<div class=\"lists\"><section><h2>This week</h2>{week}</section>"
-        "<section><h2>All time</h2>{all}</section></div>",
-        {{"week", listTable(week, "No scores yet this week. Be the first!")},
-         {"all", listTable(all, "No scores yet.")}});
     std::lock_guard lock(listsMutex_);
-    lists_ = out;
+    lists_ = *out;
     listsAt_ = std::chrono::steady_clock::now();
-    return out;
+    listsBuiltFor_ = generation;
+    listsRebuilding_ = false;
+    return *out;
 }
 
 Html Site::loginForm(const Ctx& ctx, const std::string& next, const std::string& error) {

@@ -101,6 +101,9 @@ private:
     std::mutex listsMutex_;
     std::optional<html::Html> lists_;
     std::chrono::steady_clock::time_point listsAt_;
+    std::uint64_t listsGeneration_ = 0;  // raised by every change to the lists
+    std::uint64_t listsBuiltFor_ = 0;    // the generation lists_ shows
+    bool listsRebuilding_ = false;
     void dropLists();
 
     std::mutex metricsMutex_;

@@ -62,6 +62,21 @@ std::string freshDatabase(const fs::path& dir) {
 ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string database) {
     dir_ = fs::temp_directory_path() / ("zorvik-server-test-" + randomName());
     fs::create_directories(dir_);
+    try {
+        start(std::move(extraArgs), database);
+    } catch (...) {
+        // No destructor runs for a half-made server: leave nothing behind.
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        throw;
+    }
+}
+
+void ServerProcess::start(std::vector<std::string> extraArgs, const std::string& database) {
     database_ = database.empty() ? freshDatabase(dir_) : database;
     std::vector<std::string> args = {ZORVIK_SERVER_BIN,
                                      "--listen",

@@ -34,6 +34,7 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    void start(std::vector<std::string> extraArgs, const std::string& database);
     std::filesystem::path dir_;
     std::string database_;
     int port_ = 0;
