@@ -28,11 +28,34 @@ void GameLoop::rebase() {
     tickCount = (platform::clock().nowMs() - baseTime) / tickLength;
 }
 
+void GameLoop::pause() { paused = true; }
+
+void GameLoop::resume() {
+    if (!paused) return;
+    paused = false;
+    rebase();
+    // The key that resumed, and any held through the pause, must not act on the game:
+    // one tick reads and forgets the taps, and held keys count as already held.
+    inputState.reset();
+    inputState.fireHeld = inputState.enterHeld = 1;
+    inputState.previousRight = inputState.previousDown = 1;
+    inputState.previousLeft = inputState.previousUp = 1;
+}
+
 void GameLoop::run() {
     platform::Clock& clock = platform::clock();
     ticksLastPass = 0;
 
     uint32_t now = clock.nowMs();
+    if (paused) {
+        if (stopwatchRunning) {
+            playTimeThisRun += now - stopwatchStart;
+            stopwatchStart = 0;
+            stopwatchRunning = false;
+        }
+        clock.sleepMs(kPausedSleepMs);
+        return;
+    }
     if (playing) {
         if (!stopwatchRunning) {
             stopwatchStart = now;

@@ -23,6 +23,12 @@ public:
 
     void run();
     void rebase();
+    // While paused no tick runs, nothing is drawn (the last picture stays) and play time
+    // does not count. Resuming re-bases, so the paused time is skipped, not caught up, and
+    // keys held or pressed while paused reach the game only once pressed again.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused; }
     void setTickLength(uint32_t ms);
     void requestScene(Scene* scene) { requestedScene = scene; }
     Scene* currentScene() const { return current; }
@@ -43,6 +49,11 @@ public:
     bool stopwatchRunning = false;
     // Ticks run in the latest pass (for tests and the benchmarks).
     uint32_t ticksLastPass = 0;
+    // How long a paused pass sleeps: the paused program waits on the window, not the CPU.
+    static constexpr uint32_t kPausedSleepMs = 50;
+
+private:
+    bool paused = false;
 };
 
 }  // namespace zorvik

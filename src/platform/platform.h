@@ -14,6 +14,7 @@ class Window;
 class Audio;
 class Dialogs;
 class Registry;
+class Pictures;
 
 struct Services {
     Clock* clock = nullptr;
@@ -22,6 +23,7 @@ struct Services {
     Audio* audio = nullptr;  // null: no sound at all
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
+    Pictures* pictures = nullptr;  // null: no screenshots
 };
 
 // Replaces the installed services (pointers are not owned). Tests install their own.

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
 #include "ui/button_bar.h"
@@ -154,7 +155,9 @@ void actOnCommand(uint16_t id) {
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
-        default: break;  // 0 is the blank filler button
+        default:
+            desktopCommand(id);
+            break;  // 0 is the blank filler button
     }
 }
 

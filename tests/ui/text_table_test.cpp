@@ -78,9 +78,10 @@ TEST(TextTableLookup, FirstExactMatchOrTheMissingText) {
 TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
     TextTable t;
     t.load(builtInTextTable());
-    ASSERT_EQ(t.keys.size(), 60u);
+    // The sixty come first, in their order; the desktop's own texts follow them.
+    ASSERT_GE(t.keys.size(), 60u);
     EXPECT_EQ(t.keys.front(), "[txt_info_gamerules_head]");
-    EXPECT_EQ(t.keys.back(), "[bgrp_clientwww2]");
+    EXPECT_EQ(t.keys[59], "[bgrp_clientwww2]");
     const std::vector<std::pair<const char*, const char*>> fixed = {
         {"[txt_info_gamerules_head]", "How to play"},
         {"[txt_info_compoinfo_head]", "Info about competition"},
@@ -255,7 +256,7 @@ TEST_F(LocaliseTest, WithoutMenuOrBarOnlyTheTableLoads) {
     t.attachWindow(backend->window);
     EXPECT_EQ(t.menu, nullptr);
     t.load(builtInTextTable());
-    EXPECT_EQ(t.keys.size(), 60u);
+    EXPECT_GE(t.keys.size(), 60u);
     EXPECT_TRUE(t.savedMenuTexts.empty());
     EXPECT_FALSE(t.buttonsLocalised);
     EXPECT_EQ(captions()[0], "[bgrp_gamerules]");

@@ -41,6 +41,8 @@ public:
     bool simplePlay(uint32_t resource, bool looping) override;
     void simpleStop() override;
     void simplePrepare(uint32_t resource) override { prepared.push_back(resource); }
+    void pauseAll(bool paused) override { allPaused = paused; }
+    bool allPaused = false;
 
     // Driving it from a test.
     void finish(AudioBuffer buffer);  // a non-looping play reaches its end

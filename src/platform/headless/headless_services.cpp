@@ -9,6 +9,7 @@
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_window.h"
 #include "platform/platform.h"
+#include "platform/posix/picture_folder.h"
 #include "platform/registry.h"
 
 namespace zorvik {
@@ -23,6 +24,7 @@ struct Owned {
     std::unique_ptr<HeadlessAudio> audio;
     std::unique_ptr<HeadlessDialogs> dialogs;
     std::unique_ptr<Registry> registry;
+    std::unique_ptr<Pictures> pictures;
 };
 Owned owned;
 Backend backend{};
@@ -37,6 +39,7 @@ Backend& installServices() {
     next.audio.reset(createAudio());
     next.dialogs.reset(createDialogs());
     next.registry.reset(createMemoryRegistry());
+    next.pictures = std::make_unique<posix::PictureFolder>();
 
     Services s;
     s.clock = next.clock.get();
@@ -45,8 +48,10 @@ Backend& installServices() {
     s.audio = next.audio.get();
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
+    s.pictures = next.pictures.get();
     backend = Backend{next.clock.get(), next.keyboard.get(), next.window.get(),
-                      next.audio.get(), next.dialogs.get(),  next.registry.get()};
+                      next.audio.get(), next.dialogs.get(),  next.registry.get(),
+                      next.pictures.get()};
     install(s);
     owned = std::move(next);
     return backend;

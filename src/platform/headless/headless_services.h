@@ -8,6 +8,7 @@ namespace platform {
 class Audio;
 class Dialogs;
 class Registry;
+class Pictures;
 }  // namespace platform
 
 namespace platform::headless {
@@ -25,6 +26,7 @@ struct Backend {
     HeadlessAudio* audio;
     HeadlessDialogs* dialogs;
     Registry* registry;
+    Pictures* pictures;  // the desktop's picture folder, as on the desktop
 };
 Backend& installServices();
 

@@ -181,6 +181,12 @@ public:
     void simpleStop() override { Mix_HaltChannel(kSimpleChannel); }
 
     void simplePrepare(uint32_t resource) override { simpleClip(resource); }
+    void pauseAll(bool paused) override {
+        if (paused)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
+    }
 
 private:
     struct Slot {

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/posix/picture_folder.h"
 #include "platform/posix/registry_file.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
@@ -29,6 +30,7 @@ SdlWindow* windowObject = nullptr;
 Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Registry* registryObject = nullptr;
+Pictures* picturesObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -59,10 +61,15 @@ bool installServices() {
     }
     clockObject = new SdlClock();
     keyboardObject = new SdlKeyboard();
+    // After the keyboard's event watch exists, so it sees the controllers already plugged in
+    // (SDL announces them as they are found). Without the subsystem the keyboard still works.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "zorvik: no game controllers: %s\n", SDL_GetError());
     windowObject = new SdlWindow(rendererFromEnvironment());
     audioObject = createAudio();
     dialogsObject = createDialogs(*windowObject);
     registryObject = createFileRegistry();
+    picturesObject = new posix::PictureFolder();
 
     Services s;
     s.clock = clockObject;
@@ -71,6 +78,7 @@ bool installServices() {
     s.audio = audioObject;
     s.dialogs = dialogsObject;
     s.registry = registryObject;
+    s.pictures = picturesObject;
     install(s);
     return true;
 }
