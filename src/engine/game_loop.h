@@ -24,8 +24,10 @@ public:
     void run();
     void rebase();
     // While paused no tick runs, nothing is drawn (the last picture stays) and play time
-    // does not count. Resuming re-bases, so the paused time is skipped, not caught up, and
-    // keys held or pressed while paused reach the game only once pressed again.
+    // does not count. Resuming re-bases: the paused time is skipped, not caught up, and the
+    // part of a tick that had passed when the pause began is kept, so the game goes on
+    // exactly as if it had never paused. Keys held or pressed while paused reach the game
+    // only once pressed again.
     void pause();
     void resume();
     bool isPaused() const { return paused; }
@@ -54,6 +56,7 @@ public:
 
 private:
     bool paused = false;
+    uint32_t pausedAt = 0;
 };
 
 }  // namespace zorvik

@@ -133,6 +133,7 @@ void loadDesktopSettings(MainWindow& w) {
     w.zoomWanted = readValue(kZoomValue, value) && value < 64 ? int(value) : 0;
     w.fullScreenWanted = readValue(kFullScreenValue, value) && value == 1;
     fullScreenSaved = w.fullScreenWanted;
+    noteShown = false;
     w.fillScreen = readValue(kFillValue, value) && value == 1;
     autoPause = !readValue(kAutoPauseValue, value) || value != 0;
     platform::Controls controls = platform::Controls::defaults();

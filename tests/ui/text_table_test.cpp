@@ -120,7 +120,8 @@ TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
     for (const auto& [key, text] : fixed) EXPECT_STREQ(t.lookup(key), text) << key;
     EXPECT_EQ(std::string(t.lookup("[txt_info_tolvo_head]")).rfind("About ", 0), 0u);
     // The last text runs to the end of the resource: a line break there would show.
-    EXPECT_EQ(t.texts.back(), t.lookup("[bgrp_clientwww]"));
+    EXPECT_EQ(t.texts[59], t.lookup("[bgrp_clientwww]"));
+    EXPECT_EQ(t.texts.back().find_first_of("\r\n"), std::string::npos);
     for (size_t i = 0; i < t.keys.size(); ++i) {
         const std::string& k = t.keys[i];
         const std::string& s = t.texts[i];
