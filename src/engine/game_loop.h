@@ -52,7 +52,7 @@ public:
     // Ticks run in the latest pass (for tests and the benchmarks).
     uint32_t ticksLastPass = 0;
     // How long a paused pass sleeps: the paused program waits on the window, not the CPU.
-    static constexpr uint32_t kPausedSleepMs = 50;
+    static constexpr uint32_t kPausedSleepMs = 100;
 
 private:
     bool paused = false;

@@ -2,7 +2,9 @@
 // player's controls and screenshots.
 #include "shell/desktop.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,9 +89,15 @@ void showNote(const std::string& text) {
     noteShownAt = platform::clock().nowMs();
 }
 
+bool debugLog() {
+    static const bool on = std::getenv("ZORVIK_DEBUG") != nullptr;
+    return on;
+}
+
 void pauseGame() {
     if (!game || game->isPaused()) return;
     game->pause();
+    if (debugLog()) std::fprintf(stderr, "zorvik: paused\n");
     if (platform::Audio* audio = platform::audio()) audio->pauseAll(true);
     if (platform::Window* w = window()) w->setBanner(textTable.lookup("[paused]"));
     check(command::kPause, true);
@@ -98,6 +106,7 @@ void pauseGame() {
 void resumeGame() {
     if (!game || !game->isPaused()) return;
     game->resume();
+    if (debugLog()) std::fprintf(stderr, "zorvik: resumed\n");
     if (platform::Audio* audio = platform::audio()) audio->pauseAll(false);
     if (platform::Window* w = window()) w->setBanner("");
     check(command::kPause, false);

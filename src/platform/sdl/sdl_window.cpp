@@ -348,7 +348,11 @@ void SdlWindow::present(const uint32_t* pixels, int width, int height, int x, in
     // An unchanged picture with no input since the last frame looks exactly like the last
     // frame: skip it. ImGui gets a few frames after any input to settle hover and popups.
     uint32_t now = SDL_GetTicks();
-    if (samePicture && !eventsSinceFrame && settleFrames == 0 && now - lastFrameMs < 500) return;
+    // Under a banner (the paused game) the picture is still by design: only input redraws,
+    // so a paused program costs next to nothing.
+    if (samePicture && !eventsSinceFrame && settleFrames == 0 &&
+        (now - lastFrameMs < 500 || !banner.empty()))
+        return;
     if (eventsSinceFrame)
         settleFrames = 3;
     else if (settleFrames > 0)
