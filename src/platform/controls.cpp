@@ -71,9 +71,15 @@ PadButton padButtonByName(std::string_view name) {
 
 std::string keyName(int key) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
-    if (key >= vk::F1 && key <= vk::F1 + 11) return "F" + std::to_string(key - vk::F1 + 1);
-    if (key >= vk::Numpad0 && key <= vk::Numpad0 + 9)
-        return "Keypad " + std::to_string(key - vk::Numpad0);
+    char text[16];
+    if (key >= vk::F1 && key <= vk::F1 + 11) {
+        std::snprintf(text, sizeof text, "F%d", key - vk::F1 + 1);
+        return text;
+    }
+    if (key >= vk::Numpad0 && key <= vk::Numpad0 + 9) {
+        std::snprintf(text, sizeof text, "Keypad %d", key - vk::Numpad0);
+        return text;
+    }
     switch (key) {
         case vk::Left: return "Left";
         case vk::Right: return "Right";
@@ -82,6 +88,7 @@ std::string keyName(int key) {
         case vk::Space: return "Space";
         case vk::Return: return "Return";
         case vk::Pause: return "Pause";
+        case vk::Escape: return "Escape";
         case 0x08: return "Backspace";
         case 0x09: return "Tab";
         case vk::Plus: return "=";

@@ -41,6 +41,7 @@ public:
     virtual void beginKeyCapture() {}
     virtual int capturedKey() { return 0; }
     virtual PadButton capturedPadButton() { return PadButton::None; }
+    virtual void endKeyCapture() {}
 };
 
 }  // namespace platform

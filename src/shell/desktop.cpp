@@ -22,6 +22,7 @@
 #include "shell/commands.h"
 #include "shell/settings_store.h"
 #include "ui/command_ids.h"
+#include "ui/controls_dialog.h"
 #include "ui/main_window.h"
 #include "ui/text_table.h"
 
@@ -257,7 +258,17 @@ bool desktopCommand(uint16_t id) {
             settings.writeDword(kAutoPauseValue, autoPause ? 1u : 0u);
             return true;
         case command::kScreenshot: takeScreenshot(); return true;
-        case command::kControls: return true;
+        case command::kControls: {
+            platform::Keyboard& keys = platform::keyboard();
+            platform::Controls controls =
+                keys.controls() ? *keys.controls() : platform::Controls::defaults();
+            if (runControlsDialog(controls)) {
+                keys.setControls(controls);
+                settings.writeString(kControlsValue, controls.encode().c_str());
+            }
+            if (game) game->rebase();  // the time in the dialog is not caught up
+            return true;
+        }
         default: return false;
     }
 }

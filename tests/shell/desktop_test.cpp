@@ -308,4 +308,62 @@ TEST_F(DesktopTest, ScreenshotIsThePresentedPictureAtTwiceItsSize) {
     unsetenv("XDG_PICTURES_DIR");
 }
 
+TEST_F(DesktopTest, ControlsDialogChangesByPressingRefusesConflictsAndIsKept) {
+    using platform::headless::DialogAnswer;
+    start();
+    auto& dialogs = *backend().dialogs;
+    auto& keys = *backend().keyboard;
+    // Fire becomes X; then Left is asked to become X too (refused), then Escape keeps it;
+    // the pad's Fire becomes B. OK.
+    keys.queueCapture('X');
+    keys.queueCapture('X');
+    keys.queueCapture(platform::vk::Escape);
+    keys.queueCapture(platform::PadButton::B);
+    dialogs.answer(DialogAnswer::press(3304));
+    dialogs.answer(DialogAnswer::press(3300));
+    dialogs.answer(DialogAnswer::press(3300));
+    dialogs.answer(DialogAnswer::press(3404));
+    dialogs.answer(DialogAnswer::press(platform::kIdOk));
+    backend().window->chooseMenu(command::kControls);
+    tick();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const auto& shown = dialogs.shown.back();
+    EXPECT_EQ(shown.number, 390u);
+    EXPECT_EQ(shown.result, platform::kIdOk);
+    EXPECT_EQ(shown.caption, "Controls");
+    EXPECT_EQ(shown.initTexts.at(3000), "Move left");
+    EXPECT_EQ(shown.initTexts.at(3104), "Space");
+    EXPECT_EQ(shown.texts.at(3104), "X");
+    EXPECT_EQ(shown.texts.at(3100), "Left");  // the refused change left it alone
+    EXPECT_EQ(shown.texts.at(3204), "B");
+    const platform::Controls* now = keys.controls();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->keys[size_t(platform::Action::Fire)], 'X');
+    EXPECT_EQ(now->pad[size_t(platform::Action::Fire)], platform::PadButton::B);
+    const char* stored = settings.readString(kControlsValue);
+    ASSERT_NE(stored, nullptr);
+    platform::Controls read;
+    ASSERT_TRUE(platform::Controls::decode(stored, read));
+    EXPECT_EQ(read, *now);
+
+    // The refusal was said: run it again and look at the status line after the conflict.
+    keys.queueCapture(platform::vk::Left);
+    dialogs.answer(DialogAnswer::press(3304));
+    dialogs.answer(DialogAnswer::press(platform::kIdCancel));
+    backend().window->chooseMenu(command::kControls);
+    tick();
+    EXPECT_EQ(dialogs.shown.back().texts.at(3500),
+              "Left is already the key for another action; change that one first.");
+    EXPECT_EQ(keys.controls()->keys[size_t(platform::Action::Fire)], 'X');  // Cancel kept it
+
+    // Defaults, then OK: back to Space, and kept so.
+    dialogs.answer(DialogAnswer::press(3501));
+    dialogs.answer(DialogAnswer::press(platform::kIdOk));
+    backend().window->chooseMenu(command::kControls);
+    tick();
+    EXPECT_EQ(*keys.controls(), platform::Controls::defaults());
+    ASSERT_TRUE(platform::Controls::decode(settings.readString(kControlsValue), read));
+    EXPECT_EQ(read, platform::Controls::defaults());
+}
+
 }  // namespace

@@ -20,6 +20,22 @@ void HeadlessKeyboard::release(int key) {
 
 void HeadlessKeyboard::releaseAll() { state.releaseAll(); }
 
+int HeadlessKeyboard::capturedKey() {
+    if (!capturing || captureKeys.empty()) return 0;
+    capturing = false;
+    const int k = captureKeys.front();
+    captureKeys.pop_front();
+    return k;
+}
+
+PadButton HeadlessKeyboard::capturedPadButton() {
+    if (!capturing || capturePads.empty()) return PadButton::None;
+    capturing = false;
+    const PadButton b = capturePads.front();
+    capturePads.pop_front();
+    return b;
+}
+
 }  // namespace platform::headless
 
 }  // namespace zorvik

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 #include "platform/controls.h"
 #include "platform/keyboard.h"
@@ -29,12 +30,22 @@ public:
     void padPress(PadButton button) { state.pad(button, true); }
     void padRelease(PadButton button) { state.pad(button, false); }
     void releaseAll();
+    // The controls dialog's "press a key": the next capture takes these, in order.
+    void beginKeyCapture() override { capturing = true; }
+    void endKeyCapture() override { capturing = false; }
+    int capturedKey() override;
+    PadButton capturedPadButton() override;
+    void queueCapture(int key) { captureKeys.push_back(key); }
+    void queueCapture(PadButton b) { capturePads.push_back(b); }
     bool isDown(int key) const { return valid(key) && state.physicalDown(key); }
     uint32_t reads(int key) const { return valid(key) ? readCount[size_t(key)] : 0; }
 
 private:
     static bool valid(int key) { return key >= 0 && key < 256; }
     ControlState state;
+    bool capturing = false;
+    std::deque<int> captureKeys;
+    std::deque<PadButton> capturePads;
     std::array<uint32_t, 256> readCount{};
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -110,7 +111,11 @@ bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::str
     // Never over an earlier picture: two in one second get a number.
     for (int n = 1; n < 100; ++n) {
         std::string path = folder + "/" + name;
-        if (n > 1) path.insert(path.size() - 4, "-" + std::to_string(n));
+        if (n > 1) {
+            char suffix[8];
+            std::snprintf(suffix, sizeof suffix, "-%d", n);
+            path.insert(path.size() - 4, suffix);
+        }
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {

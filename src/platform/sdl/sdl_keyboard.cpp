@@ -152,12 +152,14 @@ void SdlKeyboard::beginKeyCapture() {
 int SdlKeyboard::capturedKey() {
     const int k = captured;
     if (k) capturing = false;
+    captured = 0;
     return k;
 }
 
 PadButton SdlKeyboard::capturedPadButton() {
     const PadButton b = capturedPad;
     if (b != PadButton::None) capturing = false;
+    capturedPad = PadButton::None;
     return b;
 }
 

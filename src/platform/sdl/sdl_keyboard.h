@@ -22,6 +22,7 @@ public:
     void beginKeyCapture() override;
     int capturedKey() override;
     PadButton capturedPadButton() override;
+    void endKeyCapture() override { capturing = false; }
 
     // Feeds one event (the event watch does this); public for the tests.
     void observe(const SDL_Event& event);
