@@ -20,6 +20,23 @@ std::string padText(platform::PadButton b) {
     return name && *name ? name : "-";
 }
 
+// Names the action that has the key or button already, in the player's language.
+std::string conflictMessage(const platform::Controls& c, int row, int key, platform::PadButton b,
+                            const std::string& fallback) {
+    for (size_t i = 0; i < platform::kActions; ++i) {
+        if (int(i) == row) continue;
+        const bool taken = b == platform::PadButton::None ? c.keys[i] == key : c.pad[i] == b;
+        if (!taken) continue;
+        const std::string what = b == platform::PadButton::None
+                                     ? platform::keyName(key)
+                                     : std::string("Pad button ") + platform::padButtonName(b);
+        return what + " is already the one for \"" +
+               textTable.lookup(platform::actionTextKey(platform::Action(i))) +
+               "\"; change that one first.";
+    }
+    return fallback;
+}
+
 }  // namespace
 
 bool runControlsDialog(platform::Controls& controls) {
@@ -64,7 +81,8 @@ bool runControlsDialog(platform::Controls& controls) {
                             d.setItemText(kStatus, "");
                             show(d);
                         } else {
-                            d.setItemText(kStatus, error);
+                            d.setItemText(kStatus, conflictMessage(working, row, k,
+                                                                   platform::PadButton::None, error));
                         }
                     } else if (waitingPad >= 0) {
                         const platform::PadButton b = keys.capturedPadButton();
@@ -78,7 +96,7 @@ bool runControlsDialog(platform::Controls& controls) {
                             d.setItemText(kStatus, "");
                             show(d);
                         } else {
-                            d.setItemText(kStatus, error);
+                            d.setItemText(kStatus, conflictMessage(working, row, 0, b, error));
                         }
                     }
                 });

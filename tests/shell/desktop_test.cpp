@@ -353,7 +353,7 @@ TEST_F(DesktopTest, ControlsDialogChangesByPressingRefusesConflictsAndIsKept) {
     backend().window->chooseMenu(command::kControls);
     tick();
     EXPECT_EQ(dialogs.shown.back().texts.at(3500),
-              "Left is already the key for another action; change that one first.");
+              "Left is already the one for \"Move left\"; change that one first.");
     EXPECT_EQ(keys.controls()->keys[size_t(platform::Action::Fire)], 'X');  // Cancel kept it
 
     // Defaults, then OK: back to Space, and kept so.

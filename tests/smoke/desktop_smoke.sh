@@ -168,6 +168,18 @@ sleep 0.3
 [ "$(geometry)" = "$before" ] || fail "the window came back at $(geometry), not $before"
 shot 09-back-from-full-screen
 
+# 9. Settings → Controls…: the dialog over the game; Key for "Serve" and X changes it,
+# Key for "Move left" and X is refused; Cancel closes it.
+click 3 182 9; click 3 190 96
+sleep 0.5
+shot 10-controls-dialog
+click 3 391 147; xdotool key x; sleep 0.4
+click 3 391 62; xdotool key x; sleep 0.4
+shot 11-controls-conflict-refused
+click 3 415 277
+sleep 0.5
+kill -0 "$zpid" 2>/dev/null || fail "the program ended with the controls dialog"
+
 stop
 echo "desktop smoke: 3x at first start, zoom by keys and menu kept, pause and auto-pause" \
   "(paused: $paused_cpu % of a core), F12 $(basename "$file"), full screen and back; pictures in $out"
