@@ -33,15 +33,15 @@ constexpr ActionInfo kActionInfo[kActions] = {
 };
 
 constexpr const char* kPadNames[kPadButtons] = {
-    "",          "A",         "B",        "X",         "Y",          "Back",
-    "Start",     "LB",        "RB",       "DpadUp",    "DpadDown",   "DpadLeft",
-    "DpadRight", "StickUp",   "StickDown", "StickLeft", "StickRight",
+    "",          "A",       "B",         "X",         "Y",          "Back",
+    "Start",     "LB",      "RB",        "DpadUp",    "DpadDown",   "DpadLeft",
+    "DpadRight", "StickUp", "StickDown", "StickLeft", "StickRight",
 };
 
 // Keys the window keeps for itself, and the one that cancels a change.
 bool reservedKey(int key) {
-    return key == vk::Escape || key == vk::F1 + 10 /* F11 */ || key == vk::F12 ||
-           key == 0x10 || key == 0x11 || key == 0x12;  // Shift, Ctrl, Alt
+    return key == vk::Escape || key == vk::F1 + 10 /* F11 */ || key == vk::F12 || key == 0x10 ||
+           key == 0x11 || key == 0x12;  // Shift, Ctrl, Alt
 }
 
 // Start opens the game and pauses a game in progress: the two never apply at once, so

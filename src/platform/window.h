@@ -61,7 +61,7 @@ struct WindowOptions {
     const Menu* menuTemplate = nullptr;  // copied into the window's own menu
     std::vector<uint32_t> iconPixels;    // 0xAARRGGBB, iconSize × iconSize; may be empty
     int iconSize = 0;
-    int zoom = 0;            // whole zoom of the window; 0: the largest that fits the desktop
+    int zoom = 0;             // whole zoom of the window; 0: the largest that fits the desktop
     bool fillScreen = false;  // full screen fills the display (aspect kept), not a whole zoom
     std::vector<Shortcut> shortcuts;
 };

@@ -155,9 +155,7 @@ void actOnCommand(uint16_t id) {
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
-        default:
-            desktopCommand(id);
-            break;  // 0 is the blank filler button
+        default: desktopCommand(id); break;  // 0 is the blank filler button
     }
 }
 

@@ -130,8 +130,7 @@ void takeScreenshot() {
         saved = pictures->save(big.data(), w, h, where);
     }
     if (!saved) std::fprintf(stderr, "zorvik: no screenshot: %s\n", where.c_str());
-    showNote(std::string(textTable.lookup(saved ? "[shot_saved]" : "[shot_failed]")) + " " +
-             where);
+    showNote(std::string(textTable.lookup(saved ? "[shot_saved]" : "[shot_failed]")) + " " + where);
 }
 
 }  // namespace
@@ -158,9 +157,9 @@ void loadDesktopSettings(MainWindow& w) {
     using platform::vk::Add;
     namespace vk = platform::vk;
     w.shortcuts = {
-        {vk::F12, false, command::kScreenshot}, {vk::Plus, true, command::kZoomIn},
-        {vk::Add, true, command::kZoomIn},      {vk::Minus, true, command::kZoomOut},
-        {vk::Subtract, true, command::kZoomOut}, {vk::Digit0, true, command::kZoomReset},
+        {vk::F12, false, command::kScreenshot},   {vk::Plus, true, command::kZoomIn},
+        {vk::Add, true, command::kZoomIn},        {vk::Minus, true, command::kZoomOut},
+        {vk::Subtract, true, command::kZoomOut},  {vk::Digit0, true, command::kZoomReset},
         {vk::Numpad0, true, command::kZoomReset},
     };
 }
@@ -239,7 +238,8 @@ bool desktopCommand(uint16_t id) {
             if (w) setZoom(w->maxZoom(), true);
             return true;
         case command::kFillScreen: {
-            const bool on = !(menuItem(command::kFillScreen) && menuItem(command::kFillScreen)->checked);
+            const bool on =
+                !(menuItem(command::kFillScreen) && menuItem(command::kFillScreen)->checked);
             mainWindow->fillScreen = on;
             if (w) w->setFillScreen(on);
             check(command::kFillScreen, on);

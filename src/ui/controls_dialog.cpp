@@ -81,8 +81,9 @@ bool runControlsDialog(platform::Controls& controls) {
                             d.setItemText(kStatus, "");
                             show(d);
                         } else {
-                            d.setItemText(kStatus, conflictMessage(working, row, k,
-                                                                   platform::PadButton::None, error));
+                            d.setItemText(
+                                kStatus,
+                                conflictMessage(working, row, k, platform::PadButton::None, error));
                         }
                     } else if (waitingPad >= 0) {
                         const platform::PadButton b = keys.capturedPadButton();

@@ -13,11 +13,10 @@ TEST(WindowLayout, LargestWholeZoomThatFitsWithItsFrame) {
     struct Case {
         int desktopW, desktopH, expected;
     } cases[] = {
-        {1366, 768, 2},  {1600, 900, 2},  {1280, 1024, 2}, {1920, 1080, 3}, {2560, 1440, 4},
-        {3840, 2160, 6},  // 7× would be 3724 wide: fits, but 2233 high does not
-        {1024, 768, 1},   {800, 600, 1},  // never below 1, even when it does not fit
-        {0, 0, 1},
-        {1603, 1080, 2},  // 3× is 1596 wide, one pixel too many with the 8-pixel frame
+        {1366, 768, 2},  {1600, 900, 2},  {1280, 1024, 2}, {1920, 1080, 3},
+        {2560, 1440, 4}, {3840, 2160, 6},  // 7× would be 3724 wide: fits, but 2233 high does not
+        {1024, 768, 1},  {800, 600, 1},    // never below 1, even when it does not fit
+        {0, 0, 1},       {1603, 1080, 2},  // 3× is 1596 wide, one pixel too many with the 8-pixel frame
         {1604, 1080, 3},
     };
     for (const Case& c : cases)
@@ -45,8 +44,8 @@ TEST(WindowLayout, FullScreenScalesMenuPictureAndButtonsAsOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.outW << "x" << c.outH << (c.fill ? " fill" : ""));
-        const platform::ScreenLayout l = platform::screenLayout(c.outW, c.outH, 532, 300, 19,
-                                                                true, c.fill);
+        const platform::ScreenLayout l =
+            platform::screenLayout(c.outW, c.outH, 532, 300, 19, true, c.fill);
         EXPECT_NEAR(l.scale, c.scale, 0.01f);
         EXPECT_NEAR(l.screen.x, c.screen.x, 1);
         EXPECT_NEAR(l.screen.y, c.screen.y, 1);

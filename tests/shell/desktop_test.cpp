@@ -98,7 +98,8 @@ TEST(Pause, TheWindowGoingToTheBackgroundPausesUntilAKey) {
     for (size_t i = 159; i < lines.size(); ++i)
         ASSERT_EQ(state(lines[i]), state(plain[i - 60])) << i;
     // Minimising does the same.
-    const std::vector<std::string> minimised = play(game(60, "@100 minimise\n@130 restore\n@160 p\n"));
+    const std::vector<std::string> minimised =
+        play(game(60, "@100 minimise\n@130 restore\n@160 p\n"));
     EXPECT_NE(minimised[120].find(" paused=1"), std::string::npos);
     EXPECT_EQ(state(minimised[300]), state(plain[240]));
     // With the setting off the game plays on in the background (keys do not reach it).
@@ -111,7 +112,8 @@ TEST(Pause, TheWindowGoingToTheBackgroundPausesUntilAKey) {
 
 TEST(Pause, ScriptsThatNeverPauseReadAsBefore) {
     // The pause key and the window's focus read no differently from any other key.
-    for (const std::string& line : play(game(0, ""))) ASSERT_EQ(line.find("paused"), std::string::npos);
+    for (const std::string& line : play(game(0, "")))
+        ASSERT_EQ(line.find("paused"), std::string::npos);
 }
 
 class DesktopTest : public SessionTest {};
@@ -146,8 +148,9 @@ TEST_F(DesktopTest, PausedPassesRunNoTickAndSilenceTheSound) {
 // a button pressed and let go between two polls still counts once.
 TEST(Gamepad, ButtonsAndStickPlayTheSameGameAsTheKeys) {
     const std::string keys = game(0, "");
-    std::string pad = "ticks 420\n@40 pad-start\n@90 pad-a\n@104 pad-up\n@120 pad-a\n"
-                      "@150 stick-down\n@170 pad-a\n@200 pad-a\n@260 pad-left\n@300 pad-a\n";
+    std::string pad =
+        "ticks 420\n@40 pad-start\n@90 pad-a\n@104 pad-up\n@120 pad-a\n"
+        "@150 stick-down\n@170 pad-a\n@200 pad-a\n@260 pad-left\n@300 pad-a\n";
     EXPECT_EQ(play(pad), play(keys));
     // Start pauses a game in progress too, and goes on again.
     const std::vector<std::string> paused = play(game(60, "@100 pad-start\n@160 pad-start\n"));
@@ -175,8 +178,9 @@ TEST_F(DesktopTest, RemappedKeysStandForTheGamesKeys) {
     ticks(5);
     EXPECT_TRUE(game().awaitingStart);
     tick({'X'});
-    ASSERT_GE(until([&] { return game().currentScene() == &game().playScene &&
-                                 !game().playScene.onHold; }),
+    ASSERT_GE(until([&] {
+                  return game().currentScene() == &game().playScene && !game().playScene.onHold;
+              }),
               0);
     int32_t column = 0, row = 0, row2 = 0;
     game().bartender->cell(column, row);
@@ -266,8 +270,8 @@ TEST_F(DesktopTest, ScreenshotIsThePresentedPictureAtTwiceItsSize) {
 
     const std::string bytes = readFile(files[0].string());
     int w = 0, h = 0, n = 0;
-    unsigned char* rgba = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                int(bytes.size()), &w, &h, &n, 4);
+    unsigned char* rgba = stbi_load_from_memory(
+        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &w, &h, &n, 4);
     ASSERT_NE(rgba, nullptr);
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);

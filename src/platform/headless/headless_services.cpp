@@ -49,9 +49,8 @@ Backend& installServices() {
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
     s.pictures = next.pictures.get();
-    backend = Backend{next.clock.get(), next.keyboard.get(), next.window.get(),
-                      next.audio.get(), next.dialogs.get(),  next.registry.get(),
-                      next.pictures.get()};
+    backend = Backend{next.clock.get(),   next.keyboard.get(), next.window.get(),  next.audio.get(),
+                      next.dialogs.get(), next.registry.get(), next.pictures.get()};
     install(s);
     owned = std::move(next);
     return backend;

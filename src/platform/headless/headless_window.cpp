@@ -21,7 +21,7 @@ bool HeadlessWindow::create(const WindowOptions& s) {
     options.shortcuts = s.shortcuts;
     zoomLevel = s.zoom > 0 ? std::min(s.zoom, largestZoom) : largestZoom;
     fill = s.fillScreen;
-    buttons.clear();                 // a window made again starts without children
+    buttons.clear();  // a window made again starts without children
     hasMenu = s.menuTemplate != nullptr;
     if (hasMenu) copyMenu(*s.menuTemplate, ownMenu);
     created = true;

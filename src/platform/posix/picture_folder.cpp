@@ -132,7 +132,8 @@ bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::str
         const int writeErrno = errno;
         if (close(fd) != 0 || done != png.size()) {
             unlink(path.c_str());  // no half picture left behind
-            where = "cannot write " + path + ": " + std::strerror(done != png.size() ? writeErrno : errno);
+            where = "cannot write " + path + ": " +
+                    std::strerror(done != png.size() ? writeErrno : errno);
             return false;
         }
         where = path;

@@ -238,8 +238,8 @@ void SdlWindow::drawBanner() {
         const ImVec2 p0(x0 + pad, std::round(y0 + h - extent.y - 3 * pad));
         dl->AddRectFilled(p0, ImVec2(p0.x + extent.x + 2 * pad, p0.y + extent.y + 2 * pad),
                           IM_COL32(0, 0, 0, 170));
-        dl->AddText(font, size, ImVec2(p0.x + pad, p0.y + pad), rgb(0xFF, 0xFF, 0xFF),
-                    text.c_str(), nullptr, w);
+        dl->AddText(font, size, ImVec2(p0.x + pad, p0.y + pad), rgb(0xFF, 0xFF, 0xFF), text.c_str(),
+                    nullptr, w);
     }
 }
 

@@ -309,8 +309,8 @@ private:
 
         if (active) {
             if (!open) d.commands.push_back(kIdCancel);  // the close box
-            const bool typing = (ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d)) ||
-                                d.keysToProcedure;
+            const bool typing =
+                (ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d)) || d.keysToProcedure;
             if (!typing && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
                 Control* f = d.find(d.focus);
@@ -319,7 +319,8 @@ private:
                 uint16_t def = t.defaultButton();
                 d.commands.push_back(button ? d.focus : (def ? def : kIdOk));
             }
-            if (!d.keysToProcedure && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            if (!d.keysToProcedure &&
+                ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
                 d.commands.push_back(kIdCancel);
         }
         if (!active) ImGui::EndDisabled();

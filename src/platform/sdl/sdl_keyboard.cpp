@@ -168,9 +168,12 @@ void SdlKeyboard::stick(int axis, int value) {
     constexpr int kOn = 16000, kOff = 12000;
     int& dir = axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX : stickY;
     int now = dir;
-    if (value <= -kOn) now = -1;
-    else if (value >= kOn) now = 1;
-    else if (value > -kOff && value < kOff) now = 0;
+    if (value <= -kOn)
+        now = -1;
+    else if (value >= kOn)
+        now = 1;
+    else if (value > -kOff && value < kOff)
+        now = 0;
     if (now == dir) return;
     dir = now;
     const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
@@ -206,12 +209,12 @@ void SdlKeyboard::observe(const SDL_Event& e) {
                 return;
             }
             state.pad(b, isDown);
-            if (debug && isDown)
-                std::fprintf(stderr, "zorvik: pad %s down\n", padButtonName(b));
+            if (debug && isDown) std::fprintf(stderr, "zorvik: pad %s down\n", padButtonName(b));
             return;
         }
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                 stick(e.caxis.axis, e.caxis.value);
             return;
         default: break;

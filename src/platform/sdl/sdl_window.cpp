@@ -109,9 +109,9 @@ bool SdlWindow::create(const WindowOptions& s) {
     zoomLevel = 1;
     // Resizable only so that window managers offer the maximise button, which switches to
     // full screen; the size itself is held fixed (see translate).
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              lw, lh,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw,
+                         lh, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         std::fprintf(stderr, "zorvik: cannot open the window: %s\n", SDL_GetError());
         return false;
@@ -208,8 +208,10 @@ bool SdlWindow::setZoom(int z) {
         frameSize(fw, fh);
         SDL_GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr);
         int nx = x + (w - lw * z) / 2, ny = y + (h - lh * z) / 2;
-        nx = std::clamp(nx, usable.x + fw / 2, std::max(usable.x + fw / 2, usable.x + usable.w - lw * z - fw / 2));
-        ny = std::clamp(ny, usable.y + top, std::max(usable.y + top, usable.y + usable.h - lh * z - (fh - top)));
+        nx = std::clamp(nx, usable.x + fw / 2,
+                        std::max(usable.x + fw / 2, usable.x + usable.w - lw * z - fw / 2));
+        ny = std::clamp(ny, usable.y + top,
+                        std::max(usable.y + top, usable.y + usable.h - lh * z - (fh - top)));
         SDL_SetWindowPosition(window, nx, ny);
     }
     return true;

@@ -1,7 +1,7 @@
 // SDL's events as the window's own: what the game, the menu, the buttons and the
 // full-screen logic see of the keyboard, the mouse and the window manager.
-#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_encoding.h"
 
 #include <SDL.h>
@@ -73,7 +73,8 @@ void SdlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
             if (int key = virtualKeyFor(e.key.keysym.sym)) {
                 const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
                 for (const Shortcut& s : options.shortcuts)
-                    if (s.key == key && s.ctrl == ctrl) out.push_back({T::MenuCommand, s.command, 0});
+                    if (s.key == key && s.ctrl == ctrl)
+                        out.push_back({T::MenuCommand, s.command, 0});
             }
             break;
         case SDL_RENDER_TARGETS_RESET:

@@ -86,12 +86,18 @@ int keyByName(std::string_view name) {
     if (name == "pause") return vk::Pause;
     if (name.rfind("pad-", 0) == 0 || name.rfind("stick-", 0) == 0) {
         static const std::pair<std::string_view, platform::PadButton> kPad[] = {
-            {"pad-a", platform::PadButton::A},          {"pad-b", platform::PadButton::B},
-            {"pad-x", platform::PadButton::X},          {"pad-y", platform::PadButton::Y},
-            {"pad-start", platform::PadButton::Start},  {"pad-back", platform::PadButton::Back},
-            {"pad-up", platform::PadButton::DpadUp},    {"pad-down", platform::PadButton::DpadDown},
-            {"pad-left", platform::PadButton::DpadLeft}, {"pad-right", platform::PadButton::DpadRight},
-            {"stick-up", platform::PadButton::StickUp}, {"stick-down", platform::PadButton::StickDown},
+            {"pad-a", platform::PadButton::A},
+            {"pad-b", platform::PadButton::B},
+            {"pad-x", platform::PadButton::X},
+            {"pad-y", platform::PadButton::Y},
+            {"pad-start", platform::PadButton::Start},
+            {"pad-back", platform::PadButton::Back},
+            {"pad-up", platform::PadButton::DpadUp},
+            {"pad-down", platform::PadButton::DpadDown},
+            {"pad-left", platform::PadButton::DpadLeft},
+            {"pad-right", platform::PadButton::DpadRight},
+            {"stick-up", platform::PadButton::StickUp},
+            {"stick-down", platform::PadButton::StickDown},
             {"stick-left", platform::PadButton::StickLeft},
             {"stick-right", platform::PadButton::StickRight},
         };
@@ -162,8 +168,8 @@ bool parseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
                        w[1] == "restore") {
                 if (w.size() != 2 || first != last)
                     return fail("blur, focus, minimise and restore take a single tick");
-                const Kind kind = w[1] == "blur"    ? Kind::Blur
-                                  : w[1] == "focus" ? Kind::Focus
+                const Kind kind = w[1] == "blur"       ? Kind::Blur
+                                  : w[1] == "focus"    ? Kind::Focus
                                   : w[1] == "minimise" ? Kind::Minimise
                                                        : Kind::Restore;
                 out.events.push_back({kind, first, 0});
