@@ -71,6 +71,9 @@ public:
     virtual void simpleStop() = 0;
     // Converts the resource for the simple player ahead of its first play (optional).
     virtual void simplePrepare(uint32_t resource) {}
+    // Holds every sound where it is (true) and lets them go on (false): a paused game is
+    // silent, and its booth loop resumes with it.
+    virtual void pauseAll(bool paused) {}
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@ class UserData;
 class Shell;
 class InternetLibrary;
 class System;
+class Pictures;
 
 struct Services {
     Clock* clock = nullptr;
@@ -30,6 +31,7 @@ struct Services {
     Shell* shell = nullptr;
     InternetLibrary* internet = nullptr;
     System* system = nullptr;
+    Pictures* pictures = nullptr;  // null: no screenshots
 };
 
 // Replaces the installed services (pointers are not owned). Tests install their own.

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
 #include "shell/high_score_steps.h"
@@ -259,7 +260,7 @@ void actOnCommand(uint16_t id) {
             barGame->rebase();
             keysFromDialog();
             break;
-        default: break;  // 0 is the blank filler button
+        default: desktopCommand(id); break;  // 0 is the blank filler button
     }
 }
 

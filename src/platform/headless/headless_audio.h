@@ -45,6 +45,8 @@ public:
     void setGroupVolume(AudioGroup group, int32_t volume) override {
         groupVolume[int(group)] = volume;
     }
+    void pauseAll(bool paused) override { allPaused = paused; }
+    bool allPaused = false;
 
     // Driving it from a test.
     void finish(AudioBuffer buffer);  // a non-looping play reaches its end

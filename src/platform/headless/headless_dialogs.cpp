@@ -36,8 +36,10 @@ public:
     }
     void redraw() override { ++record.redraws; }
     void setReadOnlyColours(const ReadOnlyColours& c) override { record.readOnlyColours = c; }
+    void setIdle(std::function<void()> f) override { idle = std::move(f); }
 
     const DialogTemplate& tpl;
+    std::function<void()> idle;
     ShownDialog& record;
 };
 
@@ -65,6 +67,10 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
     if (!rec.ended) proc(host, DialogMessage::Paint, 0);
 
     while (!rec.ended) {
+        if (host.idle) {
+            host.idle();
+            if (rec.ended) break;
+        }
         if (script.empty()) {
             rec.abandoned = true;
             rec.result = -1;

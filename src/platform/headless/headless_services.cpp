@@ -13,6 +13,7 @@
 #include "platform/internet.h"
 #include "platform/platform.h"
 #include "platform/posix/curl_internet.h"
+#include "platform/posix/picture_folder.h"
 #include "platform/registry.h"
 
 namespace zorvik {
@@ -31,6 +32,7 @@ struct Owned {
     std::unique_ptr<HeadlessShell> shell;
     std::unique_ptr<InternetLibrary> internet;
     std::unique_ptr<HeadlessSystem> system;
+    std::unique_ptr<Pictures> pictures;
 };
 Owned owned;
 Backend backend{};
@@ -50,6 +52,7 @@ Backend& installServices() {
     next.shell = std::make_unique<HeadlessShell>();
     next.internet.reset(createCurlInternet());
     next.system = std::make_unique<HeadlessSystem>();
+    next.pictures = std::make_unique<posix::PictureFolder>();
 
     Services s;
     s.clock = next.clock.get();
@@ -62,10 +65,11 @@ Backend& installServices() {
     s.shell = next.shell.get();
     s.internet = next.internet.get();
     s.system = next.system.get();
-    backend = Backend{next.clock.get(),   next.keyboard.get(), next.window.get(),
-                      next.audio.get(),   next.dialogs.get(),  next.registry.get(),
-                      next.userData.get(), next.shell.get(),   next.internet.get(),
-                      next.system.get()};
+    s.pictures = next.pictures.get();
+    backend = Backend{next.clock.get(),    next.keyboard.get(), next.window.get(),
+                      next.audio.get(),    next.dialogs.get(),  next.registry.get(),
+                      next.userData.get(), next.shell.get(),    next.internet.get(),
+                      next.system.get(),   next.pictures.get()};
     install(s);
     owned = std::move(next);
     return backend;

@@ -9,6 +9,7 @@ class Audio;
 class Dialogs;
 class Registry;
 class InternetLibrary;
+class Pictures;
 }  // namespace platform
 
 namespace platform::headless {
@@ -33,6 +34,7 @@ struct Backend {
     HeadlessShell* shell;
     InternetLibrary* internet;
     HeadlessSystem* system;
+    Pictures* pictures;  // the desktop's picture folder, as on the desktop
 };
 Backend& installServices();
 

@@ -88,6 +88,29 @@ public:
     }
 
     void simplePrepare(uint32_t resource) override { simpleClip(resource); }
+    void pauseAll(bool paused) override {
+        if (paused) {
+            Mix_Pause(-1);
+            // The device too, and held: a paused device still wakes to feed silence, a held
+            // one waits without costing anything. The mixer does not say which device it
+            // opened; it is the one that plays. (SDL's lock is recursive, so this thread may
+            // still call the mixer meanwhile.)
+            for (SDL_AudioDeviceID id = 1; id < 32; ++id)
+                if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) {
+                    SDL_PauseAudioDevice(id, 1);
+                    SDL_LockAudioDevice(id);
+                    pausedDevices.push_back(id);
+                }
+        } else {
+            for (SDL_AudioDeviceID id : pausedDevices) {
+                SDL_UnlockAudioDevice(id);
+                SDL_PauseAudioDevice(id, 0);
+            }
+            pausedDevices.clear();
+            Mix_Resume(-1);
+        }
+    }
+    std::vector<SDL_AudioDeviceID> pausedDevices;
 
     void fill(Uint8* stream, int len) {
         const int channels = bus.channels();

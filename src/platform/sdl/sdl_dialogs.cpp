@@ -129,6 +129,10 @@ public:
         if (redrawHook) redrawHook();
     }
     void setReadOnlyColours(const ReadOnlyColours& c) override { readOnly = c; }
+    void setIdle(std::function<void()> f) override { idle = std::move(f); }
+    void setKeysToProcedure(bool on) override { keysToProcedure = on; }
+    std::function<void()> idle;
+    bool keysToProcedure = false;
 
     Control* find(uint16_t cid) {
         for (Control& c : controls)
@@ -188,6 +192,7 @@ public:
                 proc(dialog, DialogMessage::Command, c);
                 if (dialog.ended) break;
             }
+            if (!dialog.ended && dialog.idle) dialog.idle();
             if (!dialog.ended && dialog.moved) {
                 dialog.moved = false;
                 proc(dialog, DialogMessage::Move, 0);
@@ -315,7 +320,8 @@ private:
 
         if (active) {
             if (!open) d.commands.push_back(kIdCancel);  // the close box
-            const bool typing = ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d);
+            const bool typing =
+                (ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d)) || d.keysToProcedure;
             if (!typing && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
                 Control* f = d.find(d.focus);
@@ -324,7 +330,8 @@ private:
                 uint16_t def = t.defaultButton();
                 d.commands.push_back(button ? d.focus : (def ? def : kIdOk));
             }
-            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            if (!d.keysToProcedure &&
+                ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
                 d.commands.push_back(kIdCancel);
         }
         if (!active) ImGui::EndDisabled();

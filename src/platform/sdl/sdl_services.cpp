@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/posix/curl_internet.h"
 #include "platform/posix/desktop_shell.h"
+#include "platform/posix/picture_folder.h"
 #include "platform/posix/registry_file.h"
 #include "platform/posix/user_files.h"
 #include "platform/registry.h"
@@ -38,6 +39,7 @@ UserData* userDataObject = nullptr;
 Shell* shellObject = nullptr;
 InternetLibrary* internetObject = nullptr;
 System* systemObject = nullptr;
+Pictures* picturesObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -85,6 +87,10 @@ bool installServices() {
     }
     clockObject = new SdlClock();
     keyboardObject = new SdlKeyboard();
+    // After the keyboard's event watch exists, so it sees the controllers already plugged in
+    // (SDL announces them as they are found). Without the subsystem the keyboard still works.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "zorvik: no game controllers: %s\n", SDL_GetError());
     windowObject = new SdlWindow(rendererFromEnvironment());
     audioObject = createAudio();
     dialogsObject = createDialogs(*windowObject);
@@ -93,6 +99,7 @@ bool installServices() {
     shellObject = new DesktopShell();
     internetObject = createCurlInternet();
     systemObject = new PosixSystem();
+    picturesObject = new posix::PictureFolder();
 
     Services s;
     s.clock = clockObject;
@@ -105,6 +112,7 @@ bool installServices() {
     s.shell = shellObject;
     s.internet = internetObject;
     s.system = systemObject;
+    s.pictures = picturesObject;
     install(s);
     return true;
 }

@@ -1,5 +1,6 @@
 // SDL's events as the window's own: what the game, the menu, the buttons and the
 // full-screen logic see of the keyboard, the mouse and the window manager.
+#include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/text_encoding.h"
@@ -56,9 +57,9 @@ void SdlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
                         SDL_GetWindowSize(window, &ww, &wh);
                         // The window is fixed in size; a window manager that insists gets the
                         // picture letterboxed instead.
-                        if ((ww != lw * integerScale || wh != lh * integerScale) &&
+                        if ((ww != lw * zoomLevel || wh != lh * zoomLevel) &&
                             !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
-                            SDL_SetWindowSize(window, lw * integerScale, lh * integerScale);
+                            SDL_SetWindowSize(window, lw * zoomLevel, lh * zoomLevel);
                     }
                     break;
                 default: break;
@@ -70,6 +71,12 @@ void SdlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
                 ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                  (e.key.keysym.mod & KMOD_ALT)))
                 out.push_back({T::MaximiseToggle, 0, 0});
+            if (int key = virtualKeyFor(e.key.keysym.sym)) {
+                const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                for (const Shortcut& s : options.shortcuts)
+                    if (s.key == key && s.ctrl == ctrl)
+                        out.push_back({T::MenuCommand, s.command, 0});
+            }
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:

@@ -73,6 +73,33 @@ void HeadlessSession::shutdown() {
 
 namespace {
 
+// The window manager's part: focus and minimise change what the window reports too.
+void windowEvent(platform::headless::HeadlessWindow& window, KeyScript::Event::Kind kind) {
+    using Kind = KeyScript::Event::Kind;
+    using Type = platform::WindowEvent::Type;
+    switch (kind) {
+        case Kind::Blur:
+            window.foreground = false;
+            window.push(Type::Deactivated);
+            break;
+        case Kind::Focus:
+            window.foreground = true;
+            window.push(Type::Activated);
+            break;
+        case Kind::Minimise:
+            window.foreground = false;
+            window.push(Type::Minimised);
+            window.push(Type::Deactivated);
+            break;
+        case Kind::Restore:
+            window.foreground = true;
+            window.push(Type::Restored);
+            window.push(Type::Activated);
+            break;
+        default: break;
+    }
+}
+
 const char* sceneName(const BarGame& g, const Scene* scene) {
     if (scene == &g.titleScene) return "title";
     if (scene == &g.playScene) return "play";
@@ -120,6 +147,8 @@ std::string HeadlessSession::stateLine() const {
     }
     s << " neon=" << (g.neonOverlay->visible ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
       << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
+    // Only while paused, so a game that never pauses reads as it always has.
+    if (g.isPaused()) s << " paused=1";
     return s.str();
 }
 
@@ -155,7 +184,11 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
     int status = 0;
     for (uint32_t tick = 1; tick <= ticks && !session.quitting(); ++tick) {
         for (const KeyScript::Hold& h : script.holds) {
-            if (h.first == tick) backend.keyboard->press(h.key);
+            if (h.first != tick) continue;
+            if (h.key >= kPadKeyBase)
+                backend.keyboard->padPress(platform::PadButton(h.key - kPadKeyBase));
+            else
+                backend.keyboard->press(h.key);
         }
         for (const KeyScript::Event& e : script.events) {
             if (e.tick != tick) continue;
@@ -164,8 +197,10 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
                 backend.window->chooseMenu(uint16_t(e.value));
             else if (e.kind == Kind::Button)
                 backend.window->clickButton(e.value);
-            else
+            else if (e.kind == Kind::Close)
                 backend.window->push(platform::WindowEvent::Type::Close);
+            else
+                windowEvent(*backend.window, e.kind);
         }
         session.pass();
         // Every page the game opened in this pass, before the pass's state line.
@@ -174,7 +209,11 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
             out << "url=" << shell.opened[shell.reported] << '\n';
         out << session.stateLine() << '\n';
         for (const KeyScript::Hold& h : script.holds) {
-            if (h.last == tick) backend.keyboard->release(h.key);
+            if (h.last != tick) continue;
+            if (h.key >= kPadKeyBase)
+                backend.keyboard->padRelease(platform::PadButton(h.key - kPadKeyBase));
+            else
+                backend.keyboard->release(h.key);
         }
         if (script.frames.count(tick) && !frameDir.empty()) {
             const platform::headless::Frame* frame = backend.window->lastFrame();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/controls.h"
 #include "platform/keyboard.h"
 
 namespace zorvik {
@@ -99,6 +100,28 @@ int keyByName(std::string_view name) {
     if (name == "up") return vk::Up;
     if (name == "down") return vk::Down;
     if (name == "f1") return vk::F1;
+    if (name == "p") return 'P';
+    if (name == "pause") return vk::Pause;
+    if (name.rfind("pad-", 0) == 0 || name.rfind("stick-", 0) == 0) {
+        static const std::pair<std::string_view, platform::PadButton> kPad[] = {
+            {"pad-a", platform::PadButton::A},
+            {"pad-b", platform::PadButton::B},
+            {"pad-x", platform::PadButton::X},
+            {"pad-y", platform::PadButton::Y},
+            {"pad-start", platform::PadButton::Start},
+            {"pad-back", platform::PadButton::Back},
+            {"pad-up", platform::PadButton::DpadUp},
+            {"pad-down", platform::PadButton::DpadDown},
+            {"pad-left", platform::PadButton::DpadLeft},
+            {"pad-right", platform::PadButton::DpadRight},
+            {"stick-up", platform::PadButton::StickUp},
+            {"stick-down", platform::PadButton::StickDown},
+            {"stick-left", platform::PadButton::StickLeft},
+            {"stick-right", platform::PadButton::StickRight},
+        };
+        for (const auto& [padName, button] : kPad)
+            if (name == padName) return kPadKeyBase + int(button);
+    }
     return 0;
 }
 
@@ -182,6 +205,15 @@ bool parseKeyScript(std::string_view text, KeyScript& out, std::string& error) {
             } else if (w[1] == "close") {
                 if (w.size() != 2 || first != last) return fail("close takes a single tick");
                 out.events.push_back({Kind::Close, first, 0});
+            } else if (w[1] == "blur" || w[1] == "focus" || w[1] == "minimise" ||
+                       w[1] == "restore") {
+                if (w.size() != 2 || first != last)
+                    return fail("blur, focus, minimise and restore take a single tick");
+                const Kind kind = w[1] == "blur"       ? Kind::Blur
+                                  : w[1] == "focus"    ? Kind::Focus
+                                  : w[1] == "minimise" ? Kind::Minimise
+                                                       : Kind::Restore;
+                out.events.push_back({kind, first, 0});
             } else {
                 for (size_t i = 1; i < w.size(); ++i) {
                     const int key = keyByName(w[i]);
