@@ -53,6 +53,7 @@ public:
     virtual void setReadOnlyColours(const ReadOnlyColours& colours) {}
     // Called between frames while the dialog runs (the headless dialogs: before each
     // scripted answer), for a procedure that waits on something other than its controls.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the backends keep it, by move
     virtual void setIdle(std::function<void()> idle) {}
     // While on, Enter and Escape are keys like any other, not the dialog's own.
     virtual void setKeysToProcedure(bool on) {}

@@ -28,7 +28,6 @@
 #include "shell/sound_levels.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
-#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {

@@ -205,9 +205,8 @@ void desktopPassStart() {
     if (!game->isPaused()) {
         // Guests should not give up while the player is in another program.
         if (!game->idle && (pausePressed || (backgrounded && autoPause))) pauseGame();
-    } else if (game->idle) {
-        resumeGame();  // a new game was begun while paused
-    } else if (pausePressed || (keys.asyncKeyState(platform::vk::Space) & 1) != 0) {
+    } else if (game->idle || pausePressed || (keys.asyncKeyState(platform::vk::Space) & 1) != 0) {
+        // A key resumes; so does a new game begun while paused.
         resumeGame();
     }
 

@@ -264,6 +264,8 @@ public:
         if (it == requests.end() || !it->second.sent) return false;
         Request& r = it->second;
         const size_t n = std::min(size, r.reply.size() - r.readPos);
+        // Raw reply bytes; the caller terminates them where it needs text.
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
         std::memcpy(buffer, r.reply.data() + r.readPos, n);
         r.readPos += n;
         *read = n;

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-extern char** environ;
 
 namespace zorvik {
 

@@ -39,7 +39,7 @@ std::string fromUserDirs(const std::string& home) {
         const size_t end = line.find('"', key.size());
         if (end == std::string::npos) return {};
         std::string value = line.substr(key.size(), end - key.size());
-        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, home);
         return value.empty() || value[0] != '/' ? std::string() : value;
     }
     return {};
@@ -110,7 +110,8 @@ bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::str
     const std::string name = pictureName(local);
     // Never over an earlier picture: two in one second get a number.
     for (int n = 1; n < 100; ++n) {
-        std::string path = folder + "/" + name;
+        std::string path = folder;
+        path.append("/").append(name);
         if (n > 1) {
             char suffix[8];
             std::snprintf(suffix, sizeof suffix, "-%d", n);

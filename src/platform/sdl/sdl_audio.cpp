@@ -120,7 +120,8 @@ public:
         }
         // Any other format only if SDL gave one; then through a float scratch of our own.
         const int frames = len / SDL_AUDIO_BITSIZE(format) * 8 / channels;
-        if (scratch.size() < size_t(frames * channels)) scratch.resize(size_t(frames * channels));
+        const size_t samples = size_t(frames) * size_t(channels);
+        if (scratch.size() < samples) scratch.resize(samples);
         bus.mix(scratch.data(), frames);
         if (format == AUDIO_S16SYS) {
             auto* out = reinterpret_cast<int16_t*>(stream);
