@@ -69,13 +69,19 @@ foreach(_tool IN LISTS _zorvik_host_tools)
   endif()
 endforeach()
 
-# The asset compiler's code as a library for its tests and benchmarks, built like the
-# rest of this build; only native builds can run those. EXCLUDE_FROM_ALL: built when a
-# test or benchmark links it.
-if(NOT CMAKE_CROSSCOMPILING)
+# zorvik_assetc_library(): the asset compiler's code as a library for its tests and
+# benchmarks, built like the rest of this build; only native builds can run those.
+# EXCLUDE_FROM_ALL: built when a test or benchmark links it. The top level calls this
+# after src/, so that Ninja, which starts ready jobs in the order they are written,
+# compiles the host tools and the game first: the host tools are on the way to the
+# assets, this copy only on the way to a few tests.
+function(zorvik_assetc_library)
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
   set(ZORVIK_ASSETC_LIBRARY_ONLY ON)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tools/assetc ${CMAKE_BINARY_DIR}/tools/assetc
     EXCLUDE_FROM_ALL)
   # As before, the library stays uninstrumented in the sanitizer presets.
   target_compile_options(zorvik_assetc_core PRIVATE -fno-sanitize=all)
-endif()
+endfunction()

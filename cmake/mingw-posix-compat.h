@@ -1,12 +1,15 @@
-// Forced into the POSIX-style file code (data files, the REGEDIT4 settings file) when it
-// is cross-built for Windows, where the C runtime's calls differ: files must be opened in
-// binary mode (the runtime would otherwise translate line ends), there is no fsync nor a
-// directory to sync, mkdir takes no mode, and rename does not replace an existing file.
+// Forced into the POSIX-style file code (data files, the REGEDIT4 settings file, the
+// player's files, the headless backend, the high-score dates) when it is cross-built for
+// Windows, where the C runtime's calls differ: files must be opened in binary mode (the
+// runtime would otherwise translate line ends), there is no fsync nor a directory to sync,
+// mkdir takes no mode, rename does not replace an existing file, and flock, readlink and
+// localtime_r are missing.
 #pragma once
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <time.h>
 
 #ifndef O_CLOEXEC
 #define O_CLOEXEC (_O_NOINHERIT | _O_BINARY)
@@ -34,4 +37,20 @@ inline char* mkdtemp(char* pattern) {
 }
 inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
 inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+
+inline struct tm* localtime_r(const time_t* when, struct tm* out) {
+    return localtime_s(out, when) == 0 ? out : nullptr;
+}
+
+// Whole-file locks over LockFileEx (mingw-posix-compat.cpp).
+#ifndef LOCK_SH
+#define LOCK_SH 1
+#define LOCK_EX 2
+#define LOCK_NB 4
+#define LOCK_UN 8
+#endif
+int flock(int fd, int operation);
+
+// Only "/proc/self/exe" is known: the program's own path; anything else fails with EINVAL.
+long readlink(const char* path, char* buffer, size_t size);
 #endif

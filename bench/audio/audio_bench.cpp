@@ -4,7 +4,7 @@
 //     the clip's samples (SDL_mixer's post-mix hook), on whatever output SDL opens
 //     (SDL_AUDIODRIVER=dummy when there is no device; it is paced like a device).
 //   BM_PlayCall*: one call, effect not yet sounding: our SoundEffect::play over the SDL
-//     backend beside a bare Mix_PlayChannel, with the heap allocations made during it.
+//     backend (our own mix) beside a bare Mix_PlayChannel, with the heap allocations made during it.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
@@ -95,6 +95,8 @@ bool openAudio() {
     platform::install(s);
     soundDevice.create(nullptr);
     Mix_SetPostMix(postMix, nullptr);
+    // SDL_mixer's own channels, for the bare call to compare with; the game mixes its own.
+    Mix_AllocateChannels(40);
     return soundDevice.ready;
 }
 

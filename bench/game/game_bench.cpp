@@ -48,13 +48,13 @@ namespace {
 // A game in its play scene, kept there: when a round ends it starts a new one outside
 // the timing.
 struct PlayBench {
-    explicit PlayBench(int32_t level) {
+    explicit PlayBench(int32_t startLevel) {
         backend = &platform::headless::installServices();
         backend->clock->set(777);
         backend->audio->events.reserve(1u << 22);
         screenImage.resize(400, 300);
         game = std::make_unique<BarGame>(&appState);
-        this->level = level;
+        level = startLevel;
         restart();
     }
     void restart() {

@@ -2,6 +2,9 @@
 // serves loads by name while it is mounted.
 #include "data/data_file.h"
 
+#include "data/asset_problems.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,8 @@ DataFile resourceArchive;
 namespace {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014B50;  // the entries end here
+constexpr uint32_t kEndSignature = 0x06054B50;            // or here, with no directory
 // Bytes of a local file header after its signature, up to the file name.
 constexpr uint32_t kLocalHeaderRest = 26;
 constexpr uint32_t kMaxEntryName = 255;
@@ -187,10 +192,19 @@ void DataFile::append(const uint8_t* bytes, uint32_t count) {
 bool DataFile::lookUpInArchive(const char* name) {
     DataFile& zip = resourceArchive;
     const size_t nameLength = std::strlen(name);
+    // The scan ends at the first damage, so every entry from there on is lost: said once
+    // for that place, whichever name was being looked for.
+    auto lostFrom = [&](uint32_t at, const char* why) {
+        reportAssetProblem("resource archive at byte " + std::to_string(at),
+                           std::string(why) + "; the entries from there on cannot be read");
+        return false;
+    };
     zip.rewind();
-    if (zip.remaining() < 4 || zip.readU32LE() != kLocalHeaderSignature) return false;
+    if (zip.remaining() < 4 || zip.readU32LE() != kLocalHeaderSignature)
+        return lostFrom(0, "no entry header");
     for (;;) {
-        if (zip.remaining() < kLocalHeaderRest) return false;
+        const uint32_t header = zip.cursor - 4;
+        if (zip.remaining() < kLocalHeaderRest) return lostFrom(header, "cut short");
         zip.readU16LE();  // version needed
         zip.readU16LE();  // flags
         const uint16_t method = zip.readU16LE();
@@ -201,18 +215,30 @@ bool DataFile::lookUpInArchive(const char* name) {
         const uint32_t uncompressed = zip.readU32LE();
         const uint16_t entryNameLength = zip.readU16LE();
         const uint16_t extraLength = zip.readU16LE();
-
-        // Anything but a stored entry ends the scan, whichever entry was wanted.
-        if (method != 0 || compressed != uncompressed) return false;
-        if (zip.remaining() < uint32_t(entryNameLength) + extraLength) return false;
+        if (zip.remaining() < uint32_t(entryNameLength) + extraLength)
+            return lostFrom(header, "cut short");
 
         // Names over the limit are skipped rather than copied: they never match.
         const uint8_t* entryName = zip.cursorPointer();
         const bool match = entryNameLength <= kMaxEntryName && entryNameLength == nameLength &&
                            std::memcmp(entryName, name, nameLength) == 0;
+
+        // Anything but a stored entry ends the scan, whichever entry was wanted.
+        if (method != 0 || compressed != uncompressed) {
+            std::string entry(reinterpret_cast<const char*>(entryName),
+                              std::min<size_t>(entryNameLength, kMaxEntryName));
+            for (char& c : entry)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+            reportAssetProblem("archive entry \"" + entry + "\" at byte " + std::to_string(header),
+                               method != 0 ? "compressed, not stored; it and the entries after "
+                                             "it cannot be read"
+                                           : "its two sizes disagree; it and the entries after "
+                                             "it cannot be read");
+            return false;
+        }
         zip.cursor += uint32_t(entryNameLength) + extraLength;
 
-        if (zip.remaining() < compressed) return false;
+        if (zip.remaining() < compressed) return lostFrom(header, "cut short");
         if (match) {
             release();
             append(zip.cursorPointer(), uncompressed);
@@ -220,7 +246,12 @@ bool DataFile::lookUpInArchive(const char* name) {
             return true;
         }
         zip.cursor += compressed;
-        if (zip.remaining() < 4 || zip.readU32LE() != kLocalHeaderSignature) return false;
+        if (zip.remaining() < 4) return lostFrom(zip.cursor, "cut short");
+        const uint32_t next = zip.readU32LE();
+        // Not there: some names are only asked for in case they exist.
+        if (next == kCentralHeaderSignature || next == kEndSignature) return false;
+        if (next != kLocalHeaderSignature)
+            return lostFrom(zip.cursor - 4, "a damaged entry header");
     }
 }
 

@@ -28,11 +28,38 @@ void GameLoop::rebase() {
     tickCount = (platform::clock().nowMs() - baseTime) / tickLength;
 }
 
+void GameLoop::pause() {
+    if (paused) return;
+    paused = true;
+    pausedAt = platform::clock().nowMs();
+}
+
+void GameLoop::resume() {
+    if (!paused) return;
+    paused = false;
+    const uint32_t now = platform::clock().nowMs();
+    baseTime += now - pausedAt;
+    // The stopwatch skips the paused time too, and adds the game's time when it always does.
+    if (stopwatchRunning) stopwatchStart += now - pausedAt;
+    // A re-base while paused (after a dialog) counted paused time as run: never sleep it off.
+    if (tickCount * tickLength > now - baseTime) rebase();
+    // The key that resumed, and any held through the pause, must not act on the game:
+    // one tick reads and forgets the taps, and held keys count as already held.
+    inputState.reset();
+    inputState.fireHeld = inputState.enterHeld = 1;
+    inputState.previousRight = inputState.previousDown = 1;
+    inputState.previousLeft = inputState.previousUp = 1;
+}
+
 void GameLoop::run() {
     platform::Clock& clock = platform::clock();
     ticksLastPass = 0;
 
     uint32_t now = clock.nowMs();
+    if (paused) {
+        clock.sleepMs(kPausedSleepMs);
+        return;
+    }
     if (playing) {
         if (!stopwatchRunning) {
             stopwatchStart = now;

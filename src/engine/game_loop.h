@@ -23,6 +23,14 @@ public:
 
     void run();
     void rebase();
+    // While paused no tick runs, nothing is drawn (the last picture stays) and play time
+    // does not count. Resuming re-bases: the paused time is skipped, not caught up, and the
+    // part of a tick that had passed when the pause began is kept, so the game goes on
+    // exactly as if it had never paused. Keys held or pressed while paused reach the game
+    // only once pressed again.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused; }
     void setTickLength(uint32_t ms);
     void requestScene(Scene* scene) { requestedScene = scene; }
     Scene* currentScene() const { return current; }
@@ -43,6 +51,12 @@ public:
     bool stopwatchRunning = false;
     // Ticks run in the latest pass (for tests and the benchmarks).
     uint32_t ticksLastPass = 0;
+    // How long a paused pass sleeps: the paused program waits on the window, not the CPU.
+    static constexpr uint32_t kPausedSleepMs = 100;
+
+private:
+    bool paused = false;
+    uint32_t pausedAt = 0;
 };
 
 }  // namespace zorvik

@@ -24,6 +24,19 @@ void InputState::reset() {
     settleTicks = 1;
 }
 
+void InputState::holdKeysFromDialog() {
+    // Reading clears each key's "pressed since" record; a key that went down and up inside
+    // the dialog reads as held once and is up at the next poll, with no edge.
+    previousRight = readKey(platform::vk::Right);
+    previousDown = readKey(platform::vk::Down);
+    previousLeft = readKey(platform::vk::Left);
+    previousUp = readKey(platform::vk::Up);
+    fireHeld = readKey(platform::vk::Space) != 0 ? 1 : 0;
+    enterHeld = readKey(platform::vk::Return) != 0 ? 1 : 0;
+    firePressed = enterPressed = 0;
+    horizontalPress = verticalPress = 0;
+}
+
 void InputState::poll() {
     // Keys typed into another program must not move the bartender.
     if (!appState.foreground) return;

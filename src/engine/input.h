@@ -30,6 +30,9 @@ public:
     InputState();
     void poll() override;
     void reset();
+    // After a modal dialog: keys down now, or pressed while it was open, count as held, so
+    // the game sees them only once they are released and pressed again.
+    void holdKeysFromDialog();
 
     int16_t previousRight = 0;
     int16_t previousDown = 0;

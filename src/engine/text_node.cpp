@@ -36,7 +36,7 @@ void paintOpaque(Image& image, uint32_t colour) {
 TextNode::TextNode() {
     kind = 4;
     std::memset(glyphTable, kUnknownGlyph, sizeof glyphTable);
-    for (uint8_t p = 0; p < sizeof kGlyphOrder; ++p) glyphTable[kGlyphOrder[p]] = p;
+    for (size_t p = 0; p < sizeof kGlyphOrder; ++p) glyphTable[kGlyphOrder[p]] = uint8_t(p);
     setGridSize(80, 25);
 }
 

@@ -7,10 +7,9 @@
 #include "base/asset_catalog.h"
 #include "data/data_file.h"
 #include "engine/input.h"
-#include "graphics/image.h"
-
 #include "engine/sprite.h"
 #include "engine/text_node.h"
+#include "graphics/image.h"
 #include "graphics/palette.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -78,6 +77,7 @@ BarGame::BarGame(AppState* state) : GameLoop(state) {
     for (int i = 0; i < 5; ++i) jingles[i].load(assets::clip::kJingles[i]);
     boothLoop.load(assets::clip::kBoothLoop);
     boothLoop.looping = true;
+    boothLoop.group = platform::AudioGroup::Music;
     satisfiedSound.load(assets::clip::kSatisfied);
     for (int i = 0; i < 3; ++i) neonBuzz[i].load(assets::clip::kNeonBuzz[i]);
     serveSound.load(assets::clip::kServe);
@@ -342,6 +342,8 @@ void BarGame::playTick() {
     if (warningsCounter->get() <= 0) {
         idle = true;
         lastGameScore = std::max(scoreCounter->get(), 0);
+        lastGameLevel = levelCounter->get();
+        ++gamesEnded;
         boothLoop.stop();
         playScene.hold(50);
         requestScene(&gameOverScene);
@@ -428,11 +430,9 @@ void BarGame::roundEndTick() {
         boxPending = false;
         return;
     }
-    if (!roundClean) {
-        // A warning ended the round: it is played again without waiting for a key.
-        roundEndText->visible = false;
-        continueAfterBox();
-    } else if (inputState.firePressed || inputState.enterPressed) {
+    // A warning ended the round: it is played again without waiting for a key. A clean
+    // round waits for Space or Return.
+    if (!roundClean || inputState.firePressed || inputState.enterPressed) {
         roundEndText->visible = false;
         continueAfterBox();
     }
@@ -481,5 +481,55 @@ void BarGame::paintLevelBox() {
 }
 
 void BarGame::paintScoreBox() { paintCounterBox(216, 135, 33, 32, *scoreCounter, 220, 135); }
+
+// The bartender's part of a play tick: his place decides what Space does there, and his
+// pose follows.
+void BarGame::bartenderStep() {
+    using Pose = BartenderPosition::Pose;
+    Pose pose = inputState.fireHeld ? Pose::Active : Pose::Idle;
+    int32_t c = 0, r = 0;
+    bartender->cell(c, r);
+    tickStartColumn = c;
+    tickStartRow = r;
+    const bool atBooth = r == 0 && c == 1;
+
+    if (r == 0 && c != 1) boothLoop.stop();
+    if (atBooth) boothLoop.play();  // a loop that already sounds goes on
+
+    if (r == 1) {
+        const Table& table = tables[c];
+        if (inputState.firePressed && drinks >= 1 && table.guest && table.drinksServed < 3) {
+            serve(c);
+        } else {
+            pose = Pose::Idle;
+        }
+    } else if (c == 0) {
+        if (actionCountdown > 0) {
+            actionCountdown -= 1;
+            pose = Pose::Refill;
+        } else {
+            if (inputState.firePressed && drinks != kTrayCapacity) {
+                drinks = kTrayCapacity;
+                actionCountdown = 20;
+            }
+            pose = Pose::Idle;
+        }
+    } else if (atBooth) {
+        if (actionCountdown > 0) {
+            actionCountdown -= 1;
+            pose = Pose::Active;
+            if (actionCountdown == 0) {
+                speakersOverlay->setBlink(false);
+                speakersOverlay->visible = false;
+            }
+        } else if (inputState.firePressed) {
+            startMusic();
+        }
+    }
+
+    bartender->move(pose);
+    bartender->showPose(*bartenderSprite, pose);
+    crateSprite->visible = atBooth;
+}
 
 }  // namespace zorvik

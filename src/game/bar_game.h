@@ -61,6 +61,8 @@ public:
     };
     static const TablePlace kTablePlaces[kTables];
 
+    // The game's interface: the shell builds it, runs it through GameLoop, reads its
+    // score and scenes, and points soundEffectsSwitch at its own switch.
     explicit BarGame(AppState* state);
     ~BarGame() override;
     BarGame(const BarGame&) = delete;
@@ -70,7 +72,15 @@ public:
     void newGame();
     void newRound();
 
-    // Steps of a play tick, public so that tests can drive one rule at a time.
+    int32_t score() const { return scoreCounter->get(); }
+    int32_t level() const { return levelCounter->get(); }
+    int32_t warningsLeft() const { return warningsCounter->get(); }
+
+    // Everything below is public for the tests, the benchmarks and the headless session's
+    // state line, which drive one rule at a time and read the game's state; the shell
+    // uses only the scenes, lastGameScore and soundEffectsSwitch.
+
+    // Steps of a play tick.
     void playTick();
     void bartenderStep();
     void guestArrival();
@@ -83,10 +93,6 @@ public:
     int32_t danceThreshold() const;
 
     uint32_t nextRandom() { return random.next(); }
-
-    int32_t score() const { return scoreCounter->get(); }
-    int32_t level() const { return levelCounter->get(); }
-    int32_t warningsLeft() const { return warningsCounter->get(); }
 
     // The widths of the boxes painted at the end of a round and of a game: digits of the
     // value (0 counts as one) set 14 pixels apart.
@@ -159,6 +165,10 @@ public:
     // the best score (0 then). A key pressed in the very tick the game-over hold ends
     // starts a new game and clears the score before the shell looks; this keeps it.
     int32_t lastGameScore = 0;
+    // Games that ended since construction, and the level the last one reached: the shell
+    // enters each finished game in the high-score table once.
+    uint64_t gamesEnded = 0;
+    int32_t lastGameLevel = 0;
 
     // The player's sound-effects switch; null means on. The shell points it at its own.
     const bool* soundEffectsSwitch = nullptr;

@@ -2,6 +2,8 @@
 // merged in, and the frame that drawing currently uses.
 #include "graphics/animation_set.h"
 
+#include "data/asset_problems.h"
+
 #include <string>
 
 #include "data/data_file.h"
@@ -26,7 +28,12 @@ AnimationSet::~AnimationSet() { clear(); }
 
 bool AnimationSet::load(platform::ResourceName name) {
     DataFile colour;
-    if (!colour.load(name)) return false;
+    const std::string what = name.isNumber() ? "frames " + std::to_string(name.number)
+                                             : "frames " + std::string(name.text);
+    if (!colour.load(name)) {
+        reportAssetProblem(what, "cannot be loaded; they are not shown");
+        return false;
+    }
 
     // Resources of the program (the font strip) carry no companion.
     DataFile alpha;
@@ -39,13 +46,19 @@ bool AnimationSet::load(platform::ResourceName name) {
     clear();
     const uint32_t count = colour.readU16BE();
     frames.reserve(count);
+    uint32_t unread = 0, firstUnread = 0;
     for (uint32_t i = 0; i < count; ++i) {
         Image* frame = new Image();
-        if (i < alphaFrames)
-            frame->loadFrameWithAlpha(colour, alpha);
-        else
-            frame->loadFrame(colour);
+        const bool ok =
+            i < alphaFrames ? frame->loadFrameWithAlpha(colour, alpha) : frame->loadFrame(colour);
+        if (!ok && unread++ == 0) firstUnread = i;
         appendFrame(frame);
+    }
+    // The set keeps its count, with blank frames where the file is damaged.
+    if (unread != 0) {
+        reportAssetProblem(what, std::to_string(unread) + " of " + std::to_string(count) +
+                                     " frames cannot be read, the first is frame " +
+                                     std::to_string(firstUnread));
     }
     return true;
 }

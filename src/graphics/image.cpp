@@ -140,7 +140,7 @@ bool Image::loadFrame(DataFile& file) {
 }
 
 bool Image::loadFrameWithAlpha(DataFile& colour, DataFile& alpha) {
-    loadFrame(colour);
+    const bool colourRead = loadFrame(colour);
     IndexedImage plane;
     if (!plane.load(alpha)) return false;
 
@@ -154,7 +154,7 @@ bool Image::loadFrameWithAlpha(DataFile& colour, DataFile& alpha) {
         for (int32_t x = 0; x < w; ++x) p[x] = (p[x] & 0x00FFFFFF) | uint32_t(a[x]) << 24;
     }
     updateAlphaFlag();
-    return true;
+    return colourRead;
 }
 
 void Image::updateAlphaFlag() {

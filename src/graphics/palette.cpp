@@ -2,6 +2,10 @@
 // palette that image loading converts colour indices through.
 #include "graphics/palette.h"
 
+#include <string>
+
+#include "data/asset_problems.h"
+
 #include <cstdlib>
 
 #include "data/data_file.h"
@@ -36,10 +40,17 @@ void Palette::fillRamp(int32_t first, int32_t count, uint8_t r1, uint8_t g1, uin
 
 void Palette::load(platform::ResourceName name) {
     DataFile file;
-    if (!file.load(name)) return;
+    const std::string what = name.isNumber() ? "palette " + std::to_string(name.number)
+                                             : "palette " + std::string(name.text);
+    if (!file.load(name)) {
+        reportAssetProblem(what, "cannot be loaded; its colours are black");
+        return;
+    }
     file.openRiff();
     file.nextChunk();
     file.readU32BE();  // version and entry count: 256 entries are always read
+    // Missing bytes read as black; the picture then shows wrongly, which the player is told.
+    if (file.remaining() < 256 * 4) reportAssetProblem(what, "cut short: some colours are black");
     for (uint32_t& e : entries) e = 0xFF000000 | file.readU32BE() >> 8;
 }
 

@@ -30,6 +30,9 @@ constexpr int32_t kVolumeMin = -10000;
 constexpr int32_t kPanLeft = -10000;
 constexpr int32_t kPanRight = 10000;
 
+// The two kinds of sound whose levels the player sets apart: the effects and the booth music.
+enum class AudioGroup : uint8_t { Effects = 0, Music = 1 };
+
 class Audio {
 public:
     virtual ~Audio() = default;
@@ -56,12 +59,21 @@ public:
     virtual bool play(AudioBuffer buffer, bool looping) = 0;
     virtual void stop(AudioBuffer buffer) = 0;
 
+    // The group whose level scales the buffer, on top of its own volume; a duplicate starts
+    // in its source's group, a new buffer among the effects. The group's level is in the
+    // same hundredths of a decibel and reaches buffers that sound already.
+    virtual void setBufferGroup(AudioBuffer buffer, AudioGroup group) {}
+    virtual void setGroupVolume(AudioGroup group, int32_t volume) {}
+
     // The simple player: one sound at a time; a new play cuts the previous one off.
     // `resource` is the number of a WAVE resource of the program.
     virtual bool simplePlay(uint32_t resource, bool looping) = 0;
     virtual void simpleStop() = 0;
     // Converts the resource for the simple player ahead of its first play (optional).
     virtual void simplePrepare(uint32_t resource) {}
+    // Holds every sound where it is (true) and lets them go on (false): a paused game is
+    // silent, and its booth loop resumes with it.
+    virtual void pauseAll(bool paused) {}
 };
 
 }  // namespace platform

@@ -91,6 +91,8 @@ bool controlKind(std::string_view w, ControlKind& k) {
         k = ControlKind::Static;
     else if (w == "groupbox")
         k = ControlKind::GroupBox;
+    else if (w == "slider")
+        k = ControlKind::Slider;
     else
         return false;
     return true;

@@ -11,7 +11,9 @@ namespace zorvik {
 
 namespace platform {
 
-enum class ControlKind { PushButton, DefaultButton, Edit, Static, GroupBox };
+// A slider holds a whole number from 0 to 100 as its text; moving it sends its identifier
+// as a command, so the dialog can follow it while it moves.
+enum class ControlKind { PushButton, DefaultButton, Edit, Static, GroupBox, Slider };
 
 // Control styles, as bits.
 namespace ctl {

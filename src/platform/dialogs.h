@@ -51,6 +51,12 @@ public:
     // Puts the dialog on screen now, before a long blocking step shows its new texts.
     virtual void redraw() {}
     virtual void setReadOnlyColours(const ReadOnlyColours& colours) {}
+    // Called between frames while the dialog runs (the headless dialogs: before each
+    // scripted answer), for a procedure that waits on something other than its controls.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the backends keep it, by move
+    virtual void setIdle(std::function<void()> idle) {}
+    // While on, Enter and Escape are keys like any other, not the dialog's own.
+    virtual void setKeysToProcedure(bool on) {}
 };
 
 using DialogProc = std::function<void(DialogHost& dialog, DialogMessage message, uint16_t id)>;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/controls.h"
+
 namespace zorvik {
 
 namespace platform {
@@ -14,6 +16,15 @@ constexpr int Up = 0x26;
 constexpr int Right = 0x27;
 constexpr int Down = 0x28;
 constexpr int F1 = 0x70;
+constexpr int Pause = 0x13;
+constexpr int Escape = 0x1B;
+constexpr int Digit0 = 0x30;
+constexpr int Numpad0 = 0x60;
+constexpr int Add = 0x6B;       // keypad +
+constexpr int Subtract = 0x6D;  // keypad -
+constexpr int F12 = 0x7B;
+constexpr int Plus = 0xBB;   // the =/+ key
+constexpr int Minus = 0xBD;  // the -/_ key
 }  // namespace vk
 
 class Keyboard {
@@ -22,6 +33,15 @@ public:
     // Non-zero when the key is down now (bit 15 set) or was pressed since the previous
     // call for that key (bit 0 set); the call clears the "pressed since" record.
     virtual int16_t asyncKeyState(int key) = 0;
+    // Which physical key and pad button stand for each action the game reads; a backend
+    // without them reads the keys as they are.
+    virtual void setControls(const Controls&) {}
+    virtual const Controls* controls() const { return nullptr; }
+    // The next key to go down from now on, for the controls dialog: 0 while none has.
+    virtual void beginKeyCapture() {}
+    virtual int capturedKey() { return 0; }
+    virtual PadButton capturedPadButton() { return PadButton::None; }
+    virtual void endKeyCapture() {}
 };
 
 }  // namespace platform

@@ -32,6 +32,10 @@ Window& window() { return require(installed.window, "window"); }
 Audio* audio() { return installed.audio; }
 Dialogs& dialogs() { return require(installed.dialogs, "dialogs"); }
 Registry& registry() { return require(installed.registry, "registry"); }
+UserData* userData() { return installed.userData; }
+Shell& shell() { return require(installed.shell, "shell"); }
+InternetLibrary& internet() { return require(installed.internet, "internet library"); }
+System& system() { return require(installed.system, "system"); }
 
 }  // namespace platform
 

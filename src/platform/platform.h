@@ -14,6 +14,11 @@ class Window;
 class Audio;
 class Dialogs;
 class Registry;
+class UserData;
+class Shell;
+class InternetLibrary;
+class System;
+class Pictures;
 
 struct Services {
     Clock* clock = nullptr;
@@ -22,6 +27,11 @@ struct Services {
     Audio* audio = nullptr;  // null: no sound at all
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
+    UserData* userData = nullptr;  // null: the player's data lives for this run only
+    Shell* shell = nullptr;
+    InternetLibrary* internet = nullptr;
+    System* system = nullptr;
+    Pictures* pictures = nullptr;  // null: no screenshots
 };
 
 // Replaces the installed services (pointers are not owned). Tests install their own.
@@ -34,6 +44,10 @@ Window& window();
 Audio* audio();
 Dialogs& dialogs();
 Registry& registry();
+UserData* userData();
+Shell& shell();
+InternetLibrary& internet();
+System& system();
 
 }  // namespace platform
 

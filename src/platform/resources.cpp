@@ -37,11 +37,19 @@ void reportMissing(std::string_view type, const ResourceName& name) {
     if (reported.insert(key).second)
         std::fprintf(stderr, "zorvik: resource %s is missing\n", key.c_str());
 }
+const ResourceEntry* installedTable = nullptr;
+uint32_t installedCount = 0;
+
 }  // namespace
 
+void installResourceTable(const ResourceEntry* entries, uint32_t count) {
+    installedTable = entries;
+    installedCount = entries ? count : 0;
+}
+
 Resource probeResource(std::string_view type, ResourceName name) {
-    for (uint32_t i = 0; i < kResourceCount; ++i) {
-        const ResourceEntry& e = kResourceTable[i];
+    for (uint32_t i = 0; i < installedCount; ++i) {
+        const ResourceEntry& e = installedTable[i];
         if (!sameType(e.type, type) || !sameName(e, name)) continue;
         if (e.size == 0 || e.data == nullptr) break;  // listed but not built: missing
         return Resource{true, std::span<const uint8_t>(e.data, e.size)};

@@ -40,6 +40,11 @@ struct ResourceEntry {
 extern const ResourceEntry kResourceTable[];
 extern const uint32_t kResourceCount;
 
+// Where the lookups search. The generated table installs itself before main() in every
+// program or test that links zorvik_resources; without it every lookup finds nothing, so
+// the platform layer itself builds and tests without waiting for the assets.
+void installResourceTable(const ResourceEntry* entries, uint32_t count);
+
 }  // namespace platform
 
 }  // namespace zorvik

@@ -46,6 +46,14 @@ struct WindowEvent {
     ButtonHandle button = 0;
 };
 
+// A key that chooses a menu command wherever the focus is in the window (F12, Ctrl+Plus):
+// the window delivers it as that command.
+struct Shortcut {
+    int key = 0;  // virtual key (keyboard.h)
+    bool ctrl = false;
+    uint16_t command = 0;
+};
+
 struct WindowOptions {
     std::string title;
     int clientWidth = 0;  // logical pixels of the area under the menu bar
@@ -53,6 +61,9 @@ struct WindowOptions {
     const Menu* menuTemplate = nullptr;  // copied into the window's own menu
     std::vector<uint32_t> iconPixels;    // 0xAARRGGBB, iconSize × iconSize; may be empty
     int iconSize = 0;
+    int zoom = 0;             // whole zoom of the window; 0: the largest that fits the desktop
+    bool fillScreen = false;  // full screen fills the display (aspect kept), not a whole zoom
+    std::vector<Shortcut> shortcuts;
 };
 
 class Window {
@@ -77,6 +88,18 @@ public:
     virtual void setButtonText(ButtonHandle button, const std::string& caption) = 0;
     virtual void moveButton(ButtonHandle button, int x, int y, int width, int height) = 0;
     virtual void destroy() = 0;
+
+    // Whole zoom of the window (screen pixels per logical pixel), and the largest at which
+    // it still fits the usable desktop with its frame. Backends without zoom keep 1.
+    virtual int zoom() const { return 1; }
+    virtual int maxZoom() const { return 1; }
+    virtual bool setZoom(int) { return false; }
+    // Full screen at the largest whole zoom (false) or filling the display, aspect kept.
+    virtual void setFillScreen(bool) {}
+    // A band across the picture ("Paused"), and a short note at its foot; empty: none.
+    // Drawn as chrome, so neither is part of the picture.
+    virtual void setBanner(const std::string&) {}
+    virtual void setNote(const std::string&) {}
 };
 
 }  // namespace platform

@@ -1,15 +1,18 @@
 // zorvik-headless: plays the real game on the headless backend from a seed and a key
 // script, writing one state line per tick and, on request, pictures of chosen ticks.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
+#include "shell/commands.h"
 #include "shell/headless/headless_session.h"
 #include "shell/headless/key_script.h"
 
@@ -20,16 +23,54 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: zorvik-headless [--seed N] [--ticks N] [--frames DIR] [--out FILE] "
-                 "[SCRIPT|-]\n"
+                 "[--server URL] [SCRIPT|-]\n"
                  "Runs the game tick by tick from SCRIPT (or standard input with -) and writes\n"
                  "one state line per tick. The script format is described in the README.\n");
 }
 
-bool parseNumber(const char* text, uint32_t& value) {
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    if (!text[0] || *end || v > 0xFFFFFFFFull) return false;
-    value = uint32_t(v);
+// Decimal only: a leading zero or "0x" does not change what the number means.
+bool parseNumber(const char* option, const char* text, uint32_t max, uint32_t& value) {
+    const char* end = text + std::strlen(text);
+    const auto [stop, ec] = std::from_chars(text, end, value);
+    if (!text[0] || ec == std::errc::invalid_argument || stop != end) {
+        std::fprintf(stderr, "zorvik-headless: %s takes a decimal number, not \"%s\"\n", option,
+                     text);
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range || value > max) {
+        std::fprintf(stderr, "zorvik-headless: %s %s is out of range (0 to %u)\n", option, text,
+                     unsigned(max));
+        return false;
+    }
+    return true;
+}
+
+// The whole of standard input or of a regular file; false with a message when it cannot
+// be read.
+bool readScript(const std::string& path, std::string& text) {
+    std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!in) {
+        std::fprintf(stderr, "zorvik-headless: cannot read %s (%s)\n", path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(::fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "zorvik-headless: cannot read %s (it is a directory)\n", path.c_str());
+        std::fclose(in);
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(in) != 0;
+    const int why = errno;
+    if (in != stdin) std::fclose(in);
+    if (failed) {
+        std::fprintf(stderr, "zorvik-headless: cannot read %s (%s)\n",
+                     path == "-" ? "standard input" : path.c_str(), std::strerror(why));
+        return false;
+    }
     return true;
 }
 
@@ -38,7 +79,7 @@ bool parseNumber(const char* text, uint32_t& value) {
 int main(int argc, char** argv) {
     bool haveSeed = false, haveTicks = false;
     uint32_t seed = 0, ticks = 0;
-    std::string frameDir = ".", outPath, scriptPath;
+    std::string frameDir, outPath, scriptPath;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -49,15 +90,17 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (!std::strcmp(a, "--seed")) {
-            if (!parseNumber(value(a), seed)) return usage(), 2;
+            if (!parseNumber(a, value(a), UINT32_MAX, seed)) return 2;
             haveSeed = true;
         } else if (!std::strcmp(a, "--ticks")) {
-            if (!parseNumber(value(a), ticks)) return usage(), 2;
+            if (!parseNumber(a, value(a), KeyScript::kMaxTick, ticks)) return 2;
             haveTicks = true;
         } else if (!std::strcmp(a, "--frames")) {
             frameDir = value(a);
         } else if (!std::strcmp(a, "--out")) {
             outPath = value(a);
+        } else if (!std::strcmp(a, "--server")) {
+            setServerOverride(value(a));
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
             usage();
             return 0;
@@ -70,16 +113,7 @@ int main(int argc, char** argv) {
     }
 
     std::string text;
-    if (scriptPath == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else if (!scriptPath.empty()) {
-        std::ifstream in(scriptPath, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "zorvik-headless: cannot read %s\n", scriptPath.c_str());
-            return 2;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (!scriptPath.empty() && !readScript(scriptPath, text)) return 2;
 
     KeyScript script;
     std::string error;
@@ -94,16 +128,34 @@ int main(int argc, char** argv) {
         const uint32_t last = script.lastNamedTick();
         ticks = script.hasTicks ? script.ticks : (last > UINT32_MAX - 50 ? UINT32_MAX : last + 50);
     }
+    if (!script.frames.empty() && frameDir.empty()) {
+        std::fprintf(stderr,
+                     "zorvik-headless: the script asks for frames but no --frames DIR was given; "
+                     "writing them to the current folder\n");
+    }
+    if (frameDir.empty()) frameDir.assign(1, '.');
 
     std::ofstream file;
     std::ostream* out = &std::cout;
+    const char* outName = "standard output";
     if (!outPath.empty()) {
         file.open(outPath, std::ios::binary);
         if (!file) {
-            std::fprintf(stderr, "zorvik-headless: cannot write %s\n", outPath.c_str());
+            std::fprintf(stderr, "zorvik-headless: cannot write %s (%s)\n", outPath.c_str(),
+                         std::strerror(errno));
             return 2;
         }
         out = &file;
+        outName = outPath.c_str();
     }
-    return runKeyScript(script, seed, ticks, *out, frameDir);
+    int status = runKeyScript(script, seed, ticks, *out, frameDir);
+    // A full disk or a closed pipe shows only here; the state lines are the run's result.
+    out->flush();
+    if (file.is_open()) file.close();
+    if (!*out || (outPath.empty() && std::fflush(stdout) != 0)) {
+        std::fprintf(stderr, "zorvik-headless: cannot write %s (%s)\n", outName,
+                     std::strerror(errno ? errno : EIO));
+        return 1;
+    }
+    return status;
 }

@@ -1,14 +1,31 @@
 // The desktop program: the game on the SDL backend.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sdl/sdl_services.h"
+#include "shell/commands.h"
 #include "shell/entry.h"
 
 using namespace zorvik;
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
+            setServerOverride(argv[++i]);  // web, redirect and score server for this run
+        } else {
+            std::fprintf(stderr, "usage: zorvik [--server URL]\n");
+            return 2;
+        }
+    }
     if (!platform::sdl::installServices()) {
+        // A driver asked for by name has been reported as such; with a display at hand a
+        // desktop session would not help.
+        auto set = [](const char* v) {
+            const char* value = std::getenv(v);
+            return value && *value;
+        };
+        if (set("SDL_VIDEODRIVER") && (set("DISPLAY") || set("WAYLAND_DISPLAY"))) return 1;
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr,

@@ -4,17 +4,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
 #include "ui/main_window.h"
+#include "platform/dialogs.h"
+#include "online/computer_id.h"
+#include "online/config.h"
+#include "online/online_dialogs.h"
+#include "online/pages.h"
+#include "online/score_report.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/high_score_steps.h"
+#include "shell/sound_levels.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
@@ -24,21 +35,86 @@ namespace zorvik {
 BarGame* game = nullptr;
 
 CounterDisplay bestScore;
-uint32_t reportGuardWords[2] = {0, 0};
 bool soundEffectsOn = true;
 bool infoPending = false;
 uint32_t playTimeAtBest = 0;
 uint32_t storedPlayTime = 0;
+uint32_t playTimeSaved = 0;
+bool f1FromDialog = false;
 
 namespace {
 
-// Online steps. They belong to the online services, which are not built yet; each keeps
-// its place in the order here so that they slot in without moving anything.
-void refreshComputerIdentity() {}
-void fillScoreReportStartupFields() {}
-void openRegistrationDialog() {}
-void openSendGameDialog() {}
-void openWebPage(const char* /*pathAndQuery*/) {}
+// Adds the play time not yet saved to the stored value as it is now: a crash then loses at
+// most the game in progress, and copies of the program sharing the settings add up instead
+// of overwriting each other. Unsaved time stays pending for the next try.
+void savePlayTime() {
+    if (settings.addDword("time", playTimeThisRun - playTimeSaved)) playTimeSaved = playTimeThisRun;
+}
+
+// After every modal dialog: keys that answered it, or were pressed or held while it was
+// open, reach the game only after a release and a new press.
+void keysFromDialog() {
+    inputState.holdKeysFromDialog();
+    f1FromDialog = platform::keyboard().asyncKeyState(platform::vk::F1) != 0;
+}
+
+std::string serverOverride;  // --server: all three endpoints for this run
+
+// The endpoints and the report key from the settings key; what is not there keeps its
+// default. A damaged key is reported and not used.
+void loadOnlineSettings() {
+    online::OnlineConfig c;
+    if (const char* v = settings.readString(online::kWebServerValue)) c.webServer = v;
+    if (const char* v = settings.readString(online::kRedirectServerValue)) c.redirectServer = v;
+    if (const char* v = settings.readString(online::kScoreServerValue)) c.scoreServer = v;
+    if (const char* v = settings.readString(online::kReportKeyValue)) {
+        if (auto key = report::parseKey(v))
+            c.key = *key;
+        else
+            std::fprintf(stderr, "zorvik: setting %s is not 16 hex digits; the default is used\n",
+                         online::kReportKeyValue);
+    }
+    if (!serverOverride.empty()) c.webServer = c.redirectServer = c.scoreServer = serverOverride;
+    online::config = c;
+}
+
+void refreshComputerIdentity() { online::refreshComputerId(); }
+
+void fillScoreReportStartupFields() {
+    online::ScoreReport& r = online::scoreReport;
+    r.gameId = report::kGameId;
+    r.versionGameId = 1;
+    r.loginName[0] = '\0';
+    r.password[0] = '\0';
+    r.score = 0;
+    if (const char* last = settings.readString("lastLogin")) online::copyField(r.loginName, last);
+}
+
+void openRegistrationDialog() {
+    online::RegistrationHooks hooks;
+    hooks.bestScore = bestScore.get();
+    hooks.playTimeAtBest = playTimeAtBest;
+    hooks.totalPlayTime = playTimeThisRun + storedPlayTime;
+    hooks.clearScores = [] {
+        if (game) {
+            game->scoreCounter->set(0);
+            game->lastGameScore = 0;
+        }
+        bestScore.set(0);
+    };
+    hooks.storeLastLogin = [](const std::string& login) {
+        settings.writeString("lastLogin", login.c_str());
+    };
+    online::runRegistrationDialog(hooks);
+}
+
+void openSendGameDialog() { online::runSendGameDialog(); }
+
+void openWebPage(const char* pathAndQuery) {
+    std::string base = online::config.redirectServer;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    online::openUrl(base + pathAndQuery);
+}
 
 void requestInfo(const char* captionKey, const char* bodyKey) {
     infoCaption = textTable.lookup(captionKey);
@@ -69,6 +145,7 @@ void buildSettingsPath(const char* title, char* out, size_t capacity) {
 void shellFirstStartup() {
     soundEffectsOn = true;
     infoPending = false;
+    f1FromDialog = false;
     registrationOffered = false;
     registrationRequested = false;
     char path[100];
@@ -78,14 +155,20 @@ void shellFirstStartup() {
 }
 
 void shellSecondStartup() {
+    loadOnlineSettings();
     refreshComputerIdentity();
-    // The report's words start cleared (static storage); the online services will clear
-    // the whole report here before the move.
-    bestScore.relocate(&reportGuardWords[0], &reportGuardWords[1]);
+    // The best score is parked outside the record while it is cleared: a guard whose words
+    // were zeroed under it would raise the tamper flag (a second start-up in one process).
+    uint32_t parked[2] = {0, 0};
+    bestScore.relocate(&parked[0], &parked[1]);
+    online::clearScoreReport(online::scoreReport);
+    bestScore.relocate(&online::scoreReport.guardValueWord, &online::scoreReport.guardCheckWord);
     fillScoreReportStartupFields();
     bestScore.set(0);
     playTimeAtBest = 0;
     storedPlayTime = settings.readDword("time");
+    playTimeSaved = 0;
+    loadHighScores();
 }
 
 void layoutButtonBar(ButtonBar& bar) {
@@ -116,6 +199,17 @@ void attachTextTable(MainWindow& window) {
 
 BarGame* createGame() {
     auto* barGame = new BarGame(&appState);
+    // The game goes on without what it could not read, but the player is told once why the
+    // picture or a figure is missing.
+    if (!assetProblems().empty() && platform::services().dialogs) {
+        std::string text =
+            "Some of the game's files could not be read; it is damaged and may show "
+            "wrongly. Reinstalling it should help.\n";
+        for (const std::string& p : assetProblems()) text.append("\n").append(p);
+        platform::dialogs().messageBox(text, "Zorvik", platform::MessageButtons::Ok);
+        barGame->rebase();
+        keysFromDialog();
+    }
     barGame->soundEffectsSwitch = &soundEffectsOn;
     game = barGame;
     return barGame;
@@ -150,11 +244,22 @@ void actOnCommand(uint16_t id) {
         case command::kSendGame:
             openSendGameDialog();
             barGame->rebase();
+            keysFromDialog();
             break;
         case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
         case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
-        default: break;  // 0 is the blank filler button
+        case command::kHighScores:
+            openHighScores();
+            barGame->rebase();
+            keysFromDialog();
+            break;
+        case command::kVolume:
+            openVolumeDialog();
+            barGame->rebase();
+            keysFromDialog();
+            break;
+        default: desktopCommand(id); break;  // 0 is the blank filler button
     }
 }
 
@@ -168,6 +273,7 @@ void shellPerPassSteps() {
     // hold ended does not lose a new best.
     if (barGame->idle && !held) {
         const int32_t finished = std::max(barGame->score(), barGame->lastGameScore);
+        noteFinishedGame(*barGame, finished);
         barGame->lastGameScore = 0;
         if (finished > bestScore.get()) {
             bestScore.set(finished);
@@ -180,6 +286,7 @@ void shellPerPassSteps() {
         runRegistrationQuestion();
         registrationOffered = false;
         barGame->rebase();
+        keysFromDialog();
         // Keys that answered the question must not act on the picture behind it. That is
         // the game-over scene, unless a new game was chosen during its holds: then it is
         // the title, and a hold left on the game-over scene would delay the next game's.
@@ -190,22 +297,44 @@ void shellPerPassSteps() {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
             barGame->rebase();
+            keysFromDialog();
         }
         registrationRequested = false;
+    }
+    // After the registration question and its dialog, so both can follow one game.
+    if (askHighScoreName()) {
+        barGame->rebase();
+        keysFromDialog();
+        // As after the question: the keys that typed the name must not act on the game.
+        Scene* behind = barGame->currentScene();
+        (behind ? behind : &barGame->gameOverScene)->hold(20);
     }
     if (infoPending) {
         runInfoDialog();
         infoPending = false;
         barGame->rebase();
+        keysFromDialog();
     }
     // Polled whichever window has the focus, on every pass that finds it down.
-    if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) barGame->newGame();
+    // An F1 held since a dialog waits for its release.
+    if (platform::keyboard().asyncKeyState(platform::vk::F1) != 0) {
+        if (!f1FromDialog) barGame->newGame();
+    } else {
+        f1FromDialog = false;
+    }
+    // The stopwatch has added a finished game's time.
+    if (playTimeThisRun != playTimeSaved) savePlayTime();
 }
 
 void shellShutdownStep() {
     // Only finished stretches of play count: the stopwatch adds a game's time when the
-    // play scene stops being current, so a game closed mid-play adds nothing.
-    settings.writeDword("time", playTimeThisRun + storedPlayTime);
+    // play scene stops being current, so a game closed mid-play adds nothing. Written even
+    // when nothing is left to add, so that a first run leaves its "time".
+    savePlayTime();
+    // The password lives in memory for the run only.
+    online::wipeSecrets(online::scoreReport);
 }
+
+void setServerOverride(const std::string& baseUrl) { serverOverride = baseUrl; }
 
 }  // namespace zorvik

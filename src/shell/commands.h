@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace zorvik {
 
@@ -17,7 +18,10 @@ void attachTextTable(MainWindow& window);  // localises menu and buttons
 BarGame* createGame();                     // the game object, after the window exists
 void actOnCommand(uint16_t command);       // one pending menu or button command
 void shellPerPassSteps();                  // after the command of the pass
-void shellShutdownStep();                  // the stored play time
+void shellShutdownStep();                  // the stored play time, the password wiped
+// Points all three online endpoints at `baseUrl` for this run (--server); empty: the
+// settings decide. Takes effect at the next start-up.
+void setServerOverride(const std::string& baseUrl);
 
 extern BarGame* game;
 

@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
+#include "shell/sound_levels.h"
+#include "shell/desktop.h"
 #include "sound/sound_effect.h"
 #include "ui/text_table.h"
 
@@ -38,15 +40,19 @@ void startProgram() {
     mainWindow->setIconResource(341);
     mainWindow->setPictureSize(400, 300);
     layoutButtonBar(mainWindow->buttonBar);
+    loadDesktopSettings(*mainWindow);
     mainWindow->create();
     // The sound device belongs to the window it was opened for.
     soundDevice.create(mainWindow->handle());
+    loadSoundLevels();
     attachTextTable(*mainWindow);
+    setUpDesktopMenu(*mainWindow);
     game = createGame();
 }
 
 void runPass() {
     mainWindow->pumpMessages();
+    desktopPassStart();
     game->run();
     mainWindow->present();
     uint16_t command = mainWindow->takeCommand();

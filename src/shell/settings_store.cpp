@@ -61,6 +61,11 @@ bool SettingsStore::writeDword(const char* name, uint32_t value) {
     return platform::registry().setValue(key, name, platform::RegistryType::Dword, bytes, 4);
 }
 
+bool SettingsStore::addDword(const char* name, uint32_t delta, uint32_t* total) {
+    if (!key || !name) return false;
+    return platform::registry().addToDword(key, name, delta, total);
+}
+
 bool SettingsStore::writeString(const char* name, const char* text) {
     if (!key || !name || !text) return false;
     // The characters only, without the terminating zero: readers add their own.

@@ -9,16 +9,15 @@ namespace zorvik {
 // Program-wide values of the shell: the best score of this run, the switches and requests
 // that the commands set between passes, and the play time kept across runs.
 
-// The best score of this run; never shown. Its guarded value lives in `reportGuardWords`,
-// the two words the score report will carry.
+// The best score of this run; never shown. Its guarded value lives in the two guard words
+// of the score report.
 extern CounterDisplay bestScore;
-extern uint32_t reportGuardWords[2];
 
 extern bool soundEffectsOn;      // the sound-effects switch; command 40034 flips it
 extern bool infoPending;         // open the info dialog at the end of this pass
 extern uint32_t playTimeAtBest;  // playTimeThisRun when bestScore was last raised
 extern uint32_t storedPlayTime;  // the "time" value that earlier runs stored
-
+extern uint32_t playTimeSaved;   // the part of playTimeThisRun already added to "time"
 
 // The settings key below the machine root: "SOFTWARE\tolvo\" and the title, blanks as
 // underscores, cut to 99 characters.

@@ -79,7 +79,10 @@ void SoundEffect::play() {
     }
     if (status[0] & platform::kBufferPlaying) return;
     audio->setPan(buffers[0], pan);
-    for (uint32_t b : buffers) audio->setVolume(b, volume);
+    for (uint32_t b : buffers) {
+        audio->setVolume(b, volume);
+        audio->setBufferGroup(b, group);
+    }
     if (looping)
         audio->play(buffers[0], true);
     else

@@ -17,6 +17,19 @@ constexpr uint16_t kSendGame = 40031;
 constexpr uint16_t kMakerSite = 40010;
 constexpr uint16_t kClientSite = 40009;
 constexpr uint16_t kSoundEffects = 40034;
+constexpr uint16_t kVolume = 40071;      // Settings → Volume…
+constexpr uint16_t kHighScores = 40072;  // Info → High scores
+// The desktop's own: zoom (kZoom1 + n - 1 is n×), full screen, pause, controls, screenshot.
+constexpr uint16_t kZoom1 = 40201;
+constexpr uint16_t kZoomLast = 40216;
+constexpr uint16_t kZoomIn = 40220;
+constexpr uint16_t kZoomOut = 40221;
+constexpr uint16_t kZoomReset = 40222;
+constexpr uint16_t kFillScreen = 40223;
+constexpr uint16_t kPause = 40224;
+constexpr uint16_t kAutoPause = 40225;
+constexpr uint16_t kControls = 40226;
+constexpr uint16_t kScreenshot = 40227;
 }  // namespace command
 
 }  // namespace zorvik

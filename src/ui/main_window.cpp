@@ -66,6 +66,9 @@ void MainWindow::create() {
     options.title = title;
     options.clientWidth = clientWidth;
     options.clientHeight = clientHeight;
+    options.zoom = zoomWanted;
+    options.fillScreen = fillScreen;
+    options.shortcuts = shortcuts;
 
     // A missing or damaged menu or icon leaves the window without it; the window opens.
     platform::Menu menu;
@@ -110,10 +113,12 @@ void MainWindow::pumpMessages() {
                 break;
             case Type::Activated: break;
             case Type::Deactivated:
+                focusLost = true;
                 // Switching to another program leaves full screen for good.
                 leaveFullScreen();
                 break;
             case Type::Minimised:
+                focusLost = true;
                 fullScreenBeforeMinimise = fullScreenActive;
                 leaveFullScreen();
                 break;

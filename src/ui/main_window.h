@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "ui/button_bar.h"
@@ -43,6 +44,12 @@ public:
     platform::Window* window = nullptr;  // null until create
     uint32_t menuResource = 0;
     uint32_t iconResource = 0;
+    // Desktop choices given to the window when it is created.
+    int zoomWanted = 0;  // 0: the largest that fits
+    bool fillScreen = false;
+    std::vector<platform::Shortcut> shortcuts;
+    // The window lost the focus or was minimised since the shell last looked.
+    bool focusLost = false;
 };
 
 extern MainWindow* mainWindow;

@@ -19,12 +19,13 @@ GRAPH = {
     "platform/posix": ["platform"],
     "platform/headless": ["platform", "platform/posix"],
     "platform/sdl": ["platform", "platform/posix"],
-    "platform/win32": ["platform"],
+    "platform/win32": ["platform", "platform/posix"],
     "data": ["platform"],
     "graphics": ["data"],
     "engine": ["graphics"],
     "sound": ["engine"],
-    "ui": ["engine"],
+    "scores": ["platform"],
+    "ui": ["engine", "scores"],
     "online": ["ui", "report"],
     "game": ["sound", "ui"],
     "shell": ["game", "online"],
@@ -33,11 +34,14 @@ GRAPH = {
     "server": ["report"],
 }
 
-# System headers that only a backend may include.
+# System headers that only some layers may include: the game reaches SDL, Dear ImGui and
+# curl only through the SDL backend, Windows only through the Win32 backend. The server is
+# a program of its own and sends its mail with curl.
 BACKEND_HEADERS = [
-    (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui|curl/)"), "platform/sdl"),
+    (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui)"), ("platform/sdl",)),
+    (re.compile(r"^curl/"), ("platform/sdl", "server")),
     (re.compile(r"^(windows\.h|winuser\.h|mmsystem\.h|dsound\.h|wininet\.h|shellapi\.h)$", re.I),
-     "platform/win32"),
+     ("platform/win32",)),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -88,9 +92,10 @@ def check(root):
                             continue
                         quote, header = m.groups()
                         where = f"{kind}/{rel}:{number}"
-                        for pattern, owner in BACKEND_HEADERS:
-                            if pattern.match(header) and layer != owner:
-                                problems.append(f"{where}: <{header}> belongs to {owner} only")
+                        for pattern, owners in BACKEND_HEADERS:
+                            if pattern.match(header) and layer not in owners:
+                                problems.append(
+                                    f"{where}: <{header}> belongs to {' and '.join(owners)} only")
                         if quote != '"' or kind == "server" and not header.startswith("report/"):
                             continue
                         target = layer_of(os.path.dirname(header) or ".")

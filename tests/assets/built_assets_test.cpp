@@ -2,12 +2,15 @@
 // through its own palette with its alpha companion, the font strip and the twelve clips.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <complex>
 #include <fstream>
 #include <set>
 
 #include "asset_table.h"
+#include "base/asset_catalog.h"
 #include "data/data_file.h"
 #include "graphics/animation_set.h"
 #include "graphics/image.h"
@@ -81,6 +84,25 @@ TEST_F(BuiltAssets, PalettesLoadWithOpaqueEntries) {
     Palette game;
     game.load(assetc::kGamePalette);
     for (int shift : {16, 8, 0}) EXPECT_GE((game.entries[0] >> shift) & 0xFF, 230u);
+}
+
+// The game pads each set to the count it expects; the compiler must build exactly that many.
+TEST(AssetCatalogue, FrameTableHasTheGamesFrameCounts) {
+    namespace frames = assets::frames;
+    const std::map<std::string, int32_t> expected = {
+        {"background.ani", frames::kBackground},
+        {"numbers.ani", frames::kNumbers},
+        {"intro.ani", frames::kIntro},
+        {"bartender.ani", frames::kBartender},
+        {"barsnubbar.ani", frames::kGuests},
+        {"dansare.ani", frames::kDancers},
+        {"misc.ani", frames::kMisc},
+    };
+    ASSERT_EQ(assetc::animationSets().size(), expected.size());
+    for (const assetc::SetEntry& set : assetc::animationSets()) {
+        ASSERT_TRUE(expected.count(set.file)) << set.file;
+        EXPECT_EQ(int32_t(set.frames.size()), expected.at(set.file)) << set.file;
+    }
 }
 
 TEST_F(BuiltAssets, EverySetMatchesItsFrameTableThroughItsOwnPalette) {

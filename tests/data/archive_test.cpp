@@ -2,6 +2,7 @@
 // unusual archive gives.
 #include <gtest/gtest.h>
 
+#include "data/asset_problems.h"
 #include "data/data_file.h"
 #include "support/file_builders.h"
 
@@ -124,6 +125,47 @@ TEST_F(Archive, EveryTruncationFailsWithoutReadingPastTheData) {
 TEST_F(Archive, NotAnArchive) {
     ASSERT_TRUE(mount(text("RIFF....PAL ")));
     EXPECT_EQ(lookUp("gamepal.pal"), "<fail>");
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged install is said once per entry that cannot be read, with the reason; a name that
+// is simply not in the archive (an alpha companion that was never made) is not.
+TEST_F(Archive, ADamagedEntryIsReportedOnceWithItsReason) {
+    clearAssetProblems();
+    ASSERT_TRUE(mount(buildZip({{"gamepal.pal", text("palette")},
+                                {"intro.ani", text("deflated"), 8, 5},
+                                {"last.ani", text("z")}})));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lookUp("missing_a.ani"), "<fail>");  // the scan stops at the damage first
+    EXPECT_EQ(lookUp("intro.ani"), "<fail>");
+    EXPECT_EQ(lookUp("intro.ani"), "<fail>");
+    EXPECT_EQ(lookUp("gamepal.pal"), "palette");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "zorvik: damaged install: archive entry \"intro.ani\" at byte 48: compressed, not "
+              "stored; it and the entries after it cannot be read\n");
+    ASSERT_EQ(assetProblems().size(), 1u);
+
+    // Cut short in the middle of an entry.
+    Bytes zip = buildZip({{"gamepal.pal", text("palette")}, {"intro.ani", text("frames")}});
+    zip.resize(60);
+    ASSERT_TRUE(mount(zip));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lookUp("intro.ani"), "<fail>");
+    EXPECT_EQ(lookUp("last.ani"), "<fail>");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zorvik: damaged install: resource archive at byte 48: cut short; the entries from "
+              "there on cannot be read\n");
+
+    ASSERT_TRUE(mount(buildZip({{"gamepal.pal", text("palette")}})));
+    clearAssetProblems();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lookUp("intro_a.ani"), "<fail>");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(assetProblems().empty());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"threeBytes", {0x12, 0x34, 0x56}, 0x1234, 0x3412, 0x12345600, 0x00563412, true},
         WordCase{"oneByte", {0xAB}, 0xAB00, 0x00AB, 0xAB000000, 0x000000AB, true},
         WordCase{"empty", {}, 0, 0, 0, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DataFileReaders, MatchString) {
     Bytes b;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game_loop.h"
+#include "engine/input.h"
 #include "engine/scene.h"
 #include "engine/scene_node.h"
 #include "graphics/image.h"
@@ -30,7 +31,7 @@ public:
 
 class TestGame : public GameLoop {
 public:
-    explicit TestGame(Log* l) : GameLoop(&::appState), log(l) {}
+    explicit TestGame(Log* l) : GameLoop(&zorvik::appState), log(l) {}
     void update() override {
         ++updates;
         if (log) log->push_back("update");
@@ -48,14 +49,23 @@ protected:
     void SetUp() override {
         SpineTest::SetUp();
         clock->set(5000);
-        playTimeThisRun = 0;
     }
     // A scene that is no longer on hold, holding one logging node.
     void prepare(Scene& scene, const std::string& name) {
         scene.addNode(new LogNode(&log, name));
         scene.onHold = false;
     }
+    // Scenes a and b, each with a logging node named after it, and one tick run that
+    // switched `game` to a.
+    void enterSceneA(TestGame& game) {
+        prepare(a, "a");
+        prepare(b, "b");
+        game.requestScene(&a);
+        clock->advance(40);
+        game.run();
+    }
     Log log;
+    Scene a, b;
 };
 
 TEST_F(GameLoopTest, PassOnATickBoundaryNeitherSleepsNorTicksButDraws) {
@@ -137,12 +147,7 @@ TEST_F(GameLoopTest, WorksAcrossTheClockWrap) {
 
 TEST_F(GameLoopTest, TickOrderIsSceneTickThenSwitchThenUpdate) {
     TestGame game(&log);
-    Scene a, b;
-    prepare(a, "a");
-    prepare(b, "b");
-    game.requestScene(&a);
-    clock->advance(40);
-    game.run();  // switch to a: a is entered but does not tick yet
+    enterSceneA(game);  // a is entered but does not tick yet
     game.requestScene(&b);
     clock->advance(40);
     game.run();  // a ticks, then the switch to b, then the update
@@ -154,12 +159,7 @@ TEST_F(GameLoopTest, TickOrderIsSceneTickThenSwitchThenUpdate) {
 
 TEST_F(GameLoopTest, SwitchWaitsForTheHoldAndTheHeldSceneKeepsDrawing) {
     TestGame game(&log);
-    Scene a, b;
-    prepare(a, "a");
-    prepare(b, "b");
-    game.requestScene(&a);
-    clock->advance(40);
-    game.run();
+    enterSceneA(game);
     a.hold(2);  // skips 3 ticks; the switch may happen in the last of them
     game.requestScene(&b);
     log.clear();
@@ -175,11 +175,7 @@ TEST_F(GameLoopTest, SwitchWaitsForTheHoldAndTheHeldSceneKeepsDrawing) {
 
 TEST_F(GameLoopTest, SwitchResetsTheKeyboardButRequestingTheCurrentSceneDoesNot) {
     TestGame game(nullptr);
-    Scene a, b;
-    a.onHold = b.onHold = false;
-    game.requestScene(&a);
-    clock->advance(40);
-    game.run();  // switch
+    enterSceneA(game);
     clock->advance(40);
     game.run();  // settle poll spent
     ASSERT_EQ(inputState.settleTicks, 0);

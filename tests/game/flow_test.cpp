@@ -278,16 +278,35 @@ TEST(MissingAssets, ShortSetsArePaddedWithFramesThatDrawNothing) {
         for (int32_t x = 0; x < 400; ++x) ASSERT_EQ(screenImage.row(y)[x], 0xFF336699u);
 }
 
-TEST(RandomNumbers, FollowTheLinearCongruentialRecurrence) {
-    GameRandom r(0);
-    // state 2531011 -> 38; then 2531011 * 214013 + 2531011 ...
-    EXPECT_EQ(r.next(), (2531011u >> 16) & 0x7FFFu);
-    uint32_t state = 2531011u;
-    for (int i = 0; i < 1000; ++i) {
-        state = state * 214013u + 2531011u;
-        ASSERT_EQ(r.next(), (state >> 16) & 0x7FFFu);
+TEST(RandomNumbers, KnownSeedsGiveKnownDraws) {
+    // Replays and recorded games depend on these exact values.
+    struct Case {
+        uint32_t seed;
+        uint32_t draws[6];
+    };
+    const Case kCases[] = {
+        {0, {38, 7719, 21238, 2437, 8855, 11797}},
+        {1, {41, 18467, 6334, 26500, 19169, 15724}},
+        {20260101, {2411, 32251, 6560, 14306, 12798, 2997}},
+        {0xFFFFFFFFu, {35, 29739, 3374, 11141, 31308, 7870}},  // the state wraps at once
+    };
+    for (const Case& c : kCases) {
+        GameRandom r(c.seed);
+        for (uint32_t expected : c.draws) EXPECT_EQ(r.next(), expected) << "seed " << c.seed;
     }
+}
+
+TEST(RandomNumbers, ThousandthDrawAndReseeding) {
+    GameRandom r(0);
+    uint32_t last = 0;
+    for (int i = 0; i < 1000; ++i) last = r.next();
+    EXPECT_EQ(last, 21074u);
+    EXPECT_EQ(r.next(), 22182u);
     EXPECT_EQ(r.draws, 1001u);
+    // Seeding starts the sequence over; the count of draws goes on.
+    r.seed(1);
+    EXPECT_EQ(r.next(), 41u);
+    EXPECT_EQ(r.draws, 1002u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Guests: serving, tips, waiting, leaving, giving up and arrivals.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game_fixture.h"
 
 using namespace zorvik;
@@ -152,11 +154,17 @@ TEST_F(GameTest, SatisfiedGuestLeavesInTheSixteenthTickFromHisLastDrink) {
 }
 
 TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {
+    // The ticks at which a guest sits down, from the fixture's seed: 50 in 3000 ticks,
+    // near the one in seventy that the level calls for.
+    static const std::set<int> kArrivals = {
+        189,  370,  448,  530,  578,  598,  679,  681,  768,  787,  809,  892,  913,
+        920,  941,  951,  966,  1036, 1147, 1165, 1316, 1393, 1538, 1548, 1670, 1785,
+        1814, 1880, 1949, 2050, 2065, 2128, 2150, 2193, 2204, 2234, 2245, 2254, 2283,
+        2381, 2403, 2417, 2464, 2466, 2639, 2725, 2879, 2897, 2934, 2952};
     setLevel(1);
     int arrivals = 0;
     for (int tick = 0; tick < 3000; ++tick) {
-        GameRandom mirror = game->random;
-        const bool expected = mirror.next() % 70 == 0;
+        const bool expected = kArrivals.count(tick) != 0;
         const uint64_t before = game->random.draws;
         game->guestArrival();
         bool arrived = false;
@@ -171,7 +179,7 @@ TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {
         ASSERT_EQ(game->random.draws - before, expected ? 5u : 1u) << tick;
         arrivals += arrived;
     }
-    EXPECT_GT(arrivals, 10);
+    EXPECT_EQ(arrivals, 50);
     EXPECT_EQ(game->guestsCreated, uint64_t(arrivals));
 }
 

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"truncatedLiterals", 5, 1, {0x09, 1, 2}, {}, false, 0},
         TokenCase{"noEscapeByte", 1, 1, {}, {}, false, 0},
         TokenCase{"hugeFrameFromFewBytes", 65535, 65535, {0x09, 0x09, 1, 255}, {}, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RleFrame, MagicMissingOrCutShortLeavesImageAndCursor) {
     for (Bytes file :

@@ -3,14 +3,18 @@
 
 #include <cstring>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "ui/main_window.h"
+#include "platform/headless/headless_online.h"
 #include "platform/platform.h"
+#include "platform/posix/registry_file.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 #include "sound/sound_effect.h"
+#include "support/temp_dir.h"
 #include "ui/info_dialogs.h"
 #include "ui/text_table.h"
 
@@ -19,6 +23,11 @@ using namespace zorvik;
 namespace {
 
 namespace vk = platform::vk;
+
+// From the last warning to the best-score question: the play picture holds for 50 ticks
+// (51 skipped), the game-over scene enters on hold, paints its box and holds for 60 more
+// (61 skipped).
+constexpr int kPassesToTheQuestion = 51 + 1 + 61;
 
 TEST(SettingsPath, IsTheMakersKeyWithBlanksAsUnderscores) {
     char path[100];
@@ -65,33 +74,42 @@ TEST_F(SessionTest, SpaceOnTheTitleStartsInTheFirstLaterTickWithoutAPress) {
     EXPECT_EQ(game().currentScene(), &game().playScene);
 }
 
-TEST_F(SessionTest, StartCommandWorksOnlyOnTheTitle) {
-    start();
-    startGame();
-    backend().window->chooseMenu(40028);
-    tick();
-    EXPECT_FALSE(game().startRequested);
-    EXPECT_EQ(game().currentScene(), &game().playScene);
-}
-
-TEST_F(SessionTest, NewGameCommandReturnsToTheTitleWithTheScoreReset) {
-    start();
-    startGame();
-    game().scoreCounter->set(250);
-    backend().window->chooseMenu(40001);
-    tick();
-    EXPECT_EQ(game().score(), 0);
-    EXPECT_TRUE(game().idle);
-    tick();
-    EXPECT_EQ(game().currentScene(), &game().titleScene);
-}
-
-TEST_F(SessionTest, QuitCommandEndsTheLoop) {
-    start();
-    tick();
-    backend().window->chooseMenu(40024);
-    tick();
-    EXPECT_TRUE(session->quitting());
+TEST_F(SessionTest, GameMenuCommands) {
+    struct Case {
+        const char* what;
+        uint16_t command;
+        bool inPlay;  // chosen in play, else on the title
+        bool quits;
+        int32_t score;  // after the pass; the game had 250
+        bool idle;
+        Scene BarGame::*sceneAfter;  // current one pass later
+    };
+    const Case kCases[] = {
+        {"start works only on the title", 40028, true, false, 250, false, &BarGame::playScene},
+        {"new game returns to the title with the score reset", 40001, true, false, 0, true,
+         &BarGame::titleScene},
+        {"quit ends the loop", 40024, false, true, 0, true, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        session.reset();  // one program at a time: they share the services
+        start();
+        if (c.inPlay) {
+            startGame();
+            game().scoreCounter->set(250);
+        } else {
+            tick();
+        }
+        backend().window->chooseMenu(c.command);
+        tick();
+        EXPECT_FALSE(game().startRequested);
+        EXPECT_EQ(session->quitting(), c.quits);
+        if (c.quits) continue;
+        EXPECT_EQ(game().score(), c.score);
+        EXPECT_EQ(game().idle, c.idle);
+        tick();
+        EXPECT_EQ(game().currentScene(), &(game().*c.sceneAfter));
+    }
 }
 
 TEST_F(SessionTest, InfoCommandsOpenTheInfoDialogWithTheirTexts) {
@@ -149,19 +167,27 @@ TEST_F(SessionTest, SoundEffectsSwitchFlipsTheCheckMarkAndMutesTheGame) {
     EXPECT_FALSE(soundDevice.muted);
 }
 
-TEST_F(SessionTest, OnlineCommandsAndTheFillerButtonDoNothingVisible) {
+TEST_F(SessionTest, OnlineCommandsOpenTheirDialogAndPagesAndTheFillerNothing) {
     start();
     tick();
+    backend().window->chooseMenu(40031);  // no answers queued: the dialog is closed
+    tick();
+    EXPECT_EQ(dialogsShown(380), 1);
+    EXPECT_EQ(game().ticksLastPass, 1u);  // re-based after it
+    backend().window->chooseMenu(40010);
+    tick();
+    backend().window->clickButton(4);  // the sponsor's site
+    tick();
+    const std::vector<std::string> expected = {
+        "http://127.0.0.1:8036/redirect.asp?gameid=36&button=tolvo",
+        "http://127.0.0.1:8036/redirect.asp?gameid=36&button=client"};
+    EXPECT_EQ(backend().shell->opened, expected);
     const size_t before = backend().dialogs->shown.size();
-    for (uint16_t command : {40031, 40010, 40009, 0}) {
-        backend().window->chooseMenu(command);
-        tick();
-    }
     backend().window->clickButton(7);  // the blank filler
     tick();
     EXPECT_EQ(backend().dialogs->shown.size(), before);
+    EXPECT_EQ(backend().shell->opened.size(), 2u);
     EXPECT_FALSE(session->quitting());
-    EXPECT_EQ(game().ticksLastPass, 1u);
 }
 
 TEST_F(SessionTest, RegistrationCommandOnlyWhileNoGameIsPlayed) {
@@ -174,7 +200,7 @@ TEST_F(SessionTest, RegistrationCommandOnlyWhileNoGameIsPlayed) {
     tick();
     backend().window->chooseMenu(40007);
     tick();
-    // Taken and cleared in the same pass; the registration step opens nothing yet.
+    // Taken and cleared in the same pass; with a best score of 0 nothing opens.
     EXPECT_FALSE(registrationRequested);
     EXPECT_EQ(backend().dialogs->shown.size(), 0u);
 }
@@ -183,14 +209,7 @@ TEST_F(SessionTest, NewBestScoreAsksOnceAfterBothHolds) {
     start();
     startGame();
     endGameWithScore(120);
-    // The play picture holds for 50 ticks (51 skipped), the game-over scene enters on
-    // hold, paints its box and holds for 60 more (61 skipped).
-    int passes = 0;
-    while (dialogsShown(135) == 0 && passes < 400) {
-        tick();
-        ++passes;
-    }
-    EXPECT_EQ(passes, 51 + 1 + 61);
+    EXPECT_EQ(passesUntilQuestion(), kPassesToTheQuestion);
     EXPECT_EQ(bestScore.get(), 120);
     EXPECT_EQ(dialogsShown(135), 1);
     EXPECT_TRUE(game().gameOverScene.onHold);  // 20 more ticks after the question
@@ -264,12 +283,7 @@ TEST_F(SessionTest, NewGameDuringTheHoldStillAsksAndLeavesTheNextGameOverOnTime)
         EXPECT_EQ(game().currentScene(), &game().titleScene);
         startGame();
         endGameWithScore(90);
-        int passes = 0;
-        while (dialogsShown(135) == 1 && passes < 400) {
-            tick();
-            ++passes;
-        }
-        EXPECT_EQ(passes, 51 + 1 + 61) << byMenu;
+        EXPECT_EQ(passesUntilQuestion(), kPassesToTheQuestion) << byMenu;
         EXPECT_EQ(bestScore.get(), 90);
         session.reset();
     }
@@ -281,8 +295,11 @@ TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
     backend().dialogs->answer(platform::headless::DialogAnswer::press(6));
     endGameWithScore(45);
     ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 400), 0);
-    EXPECT_EQ(backend().dialogs->last()->result, 0);
-    // The registration step ran in that pass and cleared the request.
+    // The question, then the registration dialog in the same pass (the high-score name
+    // may follow), and the request is cleared.
+    EXPECT_EQ(backend().dialogs->shown.at(0).number, 135u);
+    EXPECT_EQ(backend().dialogs->shown.at(0).result, 0);
+    EXPECT_EQ(dialogsShown(131), 1);
     EXPECT_FALSE(registrationRequested);
     EXPECT_FALSE(registrationOffered);
 }
@@ -290,6 +307,9 @@ TEST_F(SessionTest, YesToTheQuestionRequestsTheRegistrationInTheSamePass) {
 TEST_F(SessionTest, HoldingF1RestartsOnEveryPass) {
     start();
     startGame();
+    // The marker score must not raise the best and bring up the question: F1 held through
+    // a dialog waits for its release.
+    bestScore.set(1000);
     auto& keys = *backend().keyboard;
     keys.press(vk::F1);
     for (int i = 0; i < 4; ++i) {
@@ -339,6 +359,84 @@ TEST_F(SessionTest, StoredPlayTimeAddsFinishedPlayOnly) {
     ASSERT_TRUE(session->quitting());
     session->shutdown();
     EXPECT_EQ(storedTime(), 500000u + finished);
+}
+
+// The settings in a real file, as the desktop program keeps them.
+class FileSettingsTest : public SessionTest {
+protected:
+    void startOnFile(uint32_t seed) {
+        start(seed, [&](platform::headless::Backend& b) {
+            platform::Services s = platform::services();
+            s.registry = b.registry = &hive;
+            platform::install(s);
+            storeTime(b, 500000);
+        });
+    }
+    // What a later run would read, whatever happens to this one.
+    uint32_t timeOnDisk() {
+        platform::HiveRegistry later(dir.path("machine.reg"));
+        const platform::RegistryKey key = later.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        uint8_t bytes[4] = {};
+        uint32_t size = 4;
+        if (!later.queryValue(key, "time", nullptr, bytes, &size)) return 0xFFFFFFFFu;
+        return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+               uint32_t(bytes[3]) << 24;
+    }
+    TempDir dir;
+    platform::HiveRegistry hive{dir.path("machine.reg")};
+};
+
+TEST_F(FileSettingsTest, AFinishedGameIsSavedAtOnceSoACrashLosesOnlyTheGameInProgress) {
+    startOnFile(3);
+    startGame();
+    ticks(100);
+    backend().window->chooseMenu(40001);  // the game ends
+    ticks(5);
+    const uint32_t first = playTimeThisRun;
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(timeOnDisk(), 500000u + first) << "saved when the game ended, not at exit";
+    startGame();
+    ticks(100);
+    // The program is killed here: the file already holds every finished game.
+    EXPECT_EQ(timeOnDisk(), 500000u + first);
+    backend().window->chooseMenu(40001);
+    ticks(5);
+    EXPECT_EQ(timeOnDisk(), 500000u + playTimeThisRun);
+    session->shutdown();
+    EXPECT_EQ(timeOnDisk(), 500000u + playTimeThisRun) << "nothing counted twice";
+}
+
+TEST_F(FileSettingsTest, AnotherCopysTimeIsAddedToNotOverwritten) {
+    startOnFile(5);
+    // Another copy of the program on the same file saves its own play in the meantime.
+    {
+        platform::HiveRegistry other(dir.path("machine.reg"));
+        const platform::RegistryKey key = other.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        ASSERT_TRUE(other.addToDword(key, "time", 70000, nullptr));
+    }
+    startGame();
+    ticks(100);
+    backend().window->chooseMenu(40001);
+    ticks(5);
+    session->shutdown();
+    EXPECT_EQ(timeOnDisk(), 500000u + 70000u + playTimeThisRun);
+}
+
+TEST_F(SessionTest, AssetsThatCannotBeReadAreShownOnceAtStartUp) {
+    start(2, [](platform::headless::Backend&) {
+        reportAssetProblem("frames bartender.ani", "3 of 40 frames cannot be read");
+    });
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    const auto& box = backend().dialogs->messages[0];
+    EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+    EXPECT_NE(box.text.find("frames bartender.ani: 3 of 40 frames cannot be read"),
+              std::string::npos)
+        << box.text;
+    ticks(50);
+    EXPECT_EQ(backend().dialogs->messages.size(), 1u);
+    session.reset();
+    start(2);  // an intact install says nothing
+    EXPECT_TRUE(backend().dialogs->messages.empty());
 }
 
 TEST_F(SessionTest, FirstRunStoresOnlyThePlayOfThisRun) {

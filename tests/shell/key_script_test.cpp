@@ -93,3 +93,46 @@ TEST(HeadlessRunner, StopsWhenTheWindowCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene of each tick of a script's run.
+std::vector<std::string> scenesOf(const std::string& text) {
+    KeyScript s;
+    std::string error;
+    EXPECT_TRUE(parseKeyScript(text, s, error)) << error;
+    std::ostringstream out;
+    EXPECT_EQ(runKeyScript(s, s.seed, s.ticks, out, ""), 0);
+    std::vector<std::string> scenes;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(" scene=") + 7;
+        scenes.push_back(line.substr(at, line.find(' ', at) - at));
+    }
+    return scenes;
+}
+
+// The Return that answers a dialog is still down when the game resumes; it does not act on
+// the game behind the dialog, and the next press after its release does.
+TEST(KeyScriptRun, KeysThroughADialogWaitForTheirRelease) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"Return answers How to play", "@5 button 1\nanswer enter\n"},
+        {"Return answers the maker's info from the menu", "@5 menu 40006\nanswer enter\n"},
+        {"Return answers the competition info", "@9 button 2\nanswer enter\n"},
+    };
+    for (const Case& c : cases) {
+        // The title leaves its hold at tick 2; without a dialog the key would start a game.
+        const std::vector<std::string> scenes =
+            scenesOf(std::string("ticks 30\n") + c.script + "@20 space\n");
+        ASSERT_EQ(scenes.size(), 30u) << c.name;
+        for (size_t t = 0; t < 19; ++t)
+            EXPECT_EQ(scenes[t], "title") << c.name << " tick " << t + 1;
+        EXPECT_NE(scenes[25], "title") << c.name << ": a new press after the release starts";
+    }
+}
+
+}  // namespace

@@ -63,6 +63,17 @@ protected:
         tick();
     }
 
+    // Passes until one more best-score question (dialog 135) has been shown; at most 400.
+    int passesUntilQuestion() {
+        const int before = dialogsShown(135);
+        int passes = 0;
+        while (dialogsShown(135) == before && passes < 400) {
+            tick();
+            ++passes;
+        }
+        return passes;
+    }
+
     int dialogsShown(uint32_t number) {
         int n = 0;
         for (const auto& d : backend().dialogs->shown) n += d.number == number;

@@ -20,6 +20,14 @@ constexpr const char* kPath = "SOFTWARE\\tolvo\\Zorvik";
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::headless::installServices(); }
+    // The in-memory registry comes back for the next test.
+    void TearDown() override { platform::headless::installServices(); }
+    // Makes `hive` the program's registry, as the desktop program's start-up does.
+    static void useRegistry(platform::HiveRegistry& hive) {
+        platform::Services s = platform::services();
+        s.registry = &hive;
+        platform::install(s);
+    }
     // Stores raw bytes under `name` the way another program could have.
     void storeRaw(const char* name, platform::RegistryType type, const std::string& bytes) {
         platform::Registry& r = platform::registry();
@@ -112,9 +120,7 @@ TEST_F(SettingsStoreTest, AKeyThatCannotBeSavedLeavesTheProgramWithoutStoredValu
     TempDir tmp;
     writeFile(tmp.path("file"), "x");
     platform::HiveRegistry blocked(tmp.path("file") + "/zorvik/machine.reg");
-    platform::Services s = platform::services();
-    s.registry = &blocked;
-    platform::install(s);
+    useRegistry(blocked);
     EXPECT_FALSE(store.open(kPath));
     EXPECT_EQ(store.readDword("time"), 0u);
     EXPECT_FALSE(store.writeDword("time", 5));
@@ -125,9 +131,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveTheRunInTheFile) {
     const std::string file = tmp.path("zorvik/machine.reg");
     {
         platform::HiveRegistry hive(file);
-        platform::Services s = platform::services();
-        s.registry = &hive;
-        platform::install(s);
+        useRegistry(hive);
         SettingsStore first;
         ASSERT_TRUE(first.open(kPath));
         EXPECT_EQ(first.disposition, 1u);
@@ -136,16 +140,13 @@ TEST_F(SettingsStoreTest, ValuesSurviveTheRunInTheFile) {
         first.close();
     }
     platform::HiveRegistry hive(file);
-    platform::Services s = platform::services();
-    s.registry = &hive;
-    platform::install(s);
+    useRegistry(hive);
     SettingsStore next;
     ASSERT_TRUE(next.open(kPath));
     EXPECT_EQ(next.disposition, 2u);
     EXPECT_EQ(next.readDword("time"), 90000u);
     EXPECT_STREQ(next.readString("lastLogin"), "bob");
     next.close();
-    platform::headless::installServices();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // looping master, the mute flag and the simple player.
 #include <gtest/gtest.h>
 
+#include "base/asset_catalog.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_services.h"
 #include "platform/platform.h"
@@ -232,7 +233,7 @@ TEST_F(SoundEffectTest, ReloadingReleasesTheOldBuffers) {
 // The game's own clips, when the build has them.
 TEST_F(SoundEffectTest, TheGamesClipsLoad) {
     soundDevice.create(nullptr);
-    for (uint32_t n : {414u, 415u, 416u, 417u, 418u, 421u, 422u, 423u, 424u, 426u, 427u, 428u}) {
+    for (uint32_t n : assets::kClipNumbers) {
         if (!platform::findResource("WAVE", n).found) GTEST_SKIP() << "WAVE " << n << " not built";
         SoundEffect e;
         EXPECT_TRUE(e.load(n)) << n;

@@ -1,12 +1,12 @@
 #pragma once
-// A fresh headless backend and cleared program-wide input for each test.
+// A fresh headless backend and the program-wide objects as at start-up, for each test.
 #include <gtest/gtest.h>
 
-#include "engine/input.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_services.h"
 #include "platform/headless/headless_window.h"
+#include "shell/program_objects.h"
 
 namespace zorvik {
 
@@ -17,8 +17,7 @@ protected:
         clock = backend->clock;
         keys = backend->keyboard;
         window = backend->window;
-        inputState.reset();
-        appState.foreground = true;
+        resetProgramObjects();
     }
 
     platform::headless::Backend* backend = nullptr;

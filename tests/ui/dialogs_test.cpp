@@ -10,6 +10,7 @@
 #include "platform/headless/headless_services.h"
 #include "platform/headless/headless_window.h"
 #include "ui/info_dialogs.h"
+#include "shell/program_objects.h"
 #include "ui/text_table.h"
 
 using namespace zorvik;
@@ -58,7 +59,7 @@ TEST(DialogTemplate, RejectsDamagedTemplates) {
         {"empty", ""},
         {"size missing", "DIALOG 10\n"},
         {"two DIALOG lines", "DIALOG 1 1\nDIALOG 2 2\n"},
-        {"unknown kind", "DIALOG 1 1\nCONTROL 1 slider \"\" 1 1 1 1\n"},
+        {"unknown kind", "DIALOG 1 1\nCONTROL 1 listbox \"\" 1 1 1 1\n"},
         {"unknown style", "DIALOG 1 1\nCONTROL 1 edit \"\" 1 1 1 1 wobbly\n"},
         {"unquoted text", "DIALOG 1 1\nCONTROL 1 edit text 1 1 1 1\n"},
         {"unclosed text", "DIALOG 1 1\nCONTROL 1 edit \"text 1 1 1 1\n"},
@@ -106,13 +107,12 @@ class InfoDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         backend = &platform::headless::installServices();
+        resetProgramObjects();
         dialogs = backend->dialogs;
         window = std::make_unique<MainWindow>("Zorvik");
         window->create();
         mainWindow = window.get();
         textTable.load(builtInTextTable());
-        infoCaption = infoBody = nullptr;
-        registrationOffered = registrationRequested = false;
     }
     void TearDown() override {
         mainWindow = nullptr;

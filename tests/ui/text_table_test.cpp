@@ -78,9 +78,10 @@ TEST(TextTableLookup, FirstExactMatchOrTheMissingText) {
 TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
     TextTable t;
     t.load(builtInTextTable());
-    ASSERT_EQ(t.keys.size(), 60u);
+    // The game's sixty records come first, in their order; the desktop's own texts follow.
+    ASSERT_GE(t.keys.size(), 60u);
     EXPECT_EQ(t.keys.front(), "[txt_info_gamerules_head]");
-    EXPECT_EQ(t.keys.back(), "[bgrp_clientwww2]");
+    EXPECT_EQ(t.keys[59], "[bgrp_clientwww2]");
     const std::vector<std::pair<const char*, const char*>> fixed = {
         {"[txt_info_gamerules_head]", "How to play"},
         {"[txt_info_compoinfo_head]", "Info about competition"},
@@ -119,7 +120,8 @@ TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
     for (const auto& [key, text] : fixed) EXPECT_STREQ(t.lookup(key), text) << key;
     EXPECT_EQ(std::string(t.lookup("[txt_info_tolvo_head]")).rfind("About ", 0), 0u);
     // The last text runs to the end of the resource: a line break there would show.
-    EXPECT_EQ(t.texts.back(), t.lookup("[bgrp_clientwww]"));
+    EXPECT_EQ(t.texts[59], t.lookup("[bgrp_clientwww]"));
+    EXPECT_EQ(t.texts.back().find_first_of("\r\n"), std::string::npos);
     for (size_t i = 0; i < t.keys.size(); ++i) {
         const std::string& k = t.keys[i];
         const std::string& s = t.texts[i];
@@ -255,7 +257,7 @@ TEST_F(LocaliseTest, WithoutMenuOrBarOnlyTheTableLoads) {
     t.attachWindow(backend->window);
     EXPECT_EQ(t.menu, nullptr);
     t.load(builtInTextTable());
-    EXPECT_EQ(t.keys.size(), 60u);
+    EXPECT_GE(t.keys.size(), 60u);
     EXPECT_TRUE(t.savedMenuTexts.empty());
     EXPECT_FALSE(t.buttonsLocalised);
     EXPECT_EQ(captions()[0], "[bgrp_gamerules]");

@@ -1,8 +1,12 @@
 #include "asset_table.h"
 
+#include "base/asset_catalog.h"
+
 namespace assetc {
 
 namespace {
+namespace frames = zorvik::assets::frames;
+
 std::vector<FrameSize> repeat(FrameSize size, int count) {
     return std::vector<FrameSize>(size_t(count), size);
 }
@@ -15,15 +19,16 @@ const std::vector<SetEntry>& animationSets() {
          "background_vrim01.pal",
          {{172, 115}, {202, 90}, {400, 300}},
          2},
-        {"numbers", "numbers.ani", "numbers_vrim01.pal", repeat({24, 27}, 10), 10},
+        {"numbers", "numbers.ani", "numbers_vrim01.pal", repeat({24, 27}, frames::kNumbers), 10},
         {"intro", "intro.ani", "intro_vrim01.pal", {{400, 300}}, 0},
         {"bartender",
          "bartender.ani",
          "gaster_vrim01.pal",
          {{21, 23}, {56, 41}, {56, 41}, {56, 41}, {60, 82}, {60, 82}, {45, 53}, {45, 53}},
          8},
-        {"barsnubbar", "barsnubbar.ani", "gaster_vrim01.pal", repeat({84, 120}, 8), 8},
-        {"dansare", "dansare.ani", "gaster_vrim01.pal", repeat({102, 122}, 12), 12},
+        {"barsnubbar", "barsnubbar.ani", "gaster_vrim01.pal", repeat({84, 120}, frames::kGuests),
+         8},
+        {"dansare", "dansare.ani", "gaster_vrim01.pal", repeat({102, 122}, frames::kDancers), 12},
         {"misc",
          "misc.ani",
          "misc_vrim02.pal",
@@ -42,8 +47,8 @@ const std::vector<std::string>& paletteBatches() {
 }
 
 const std::vector<int>& clipNumbers() {
-    static const std::vector<int> clips = {414, 415, 416, 417, 418, 421,
-                                           422, 423, 424, 426, 427, 428};
+    static const std::vector<int> clips(zorvik::assets::kClipNumbers.begin(),
+                                        zorvik::assets::kClipNumbers.end());
     return clips;
 }
 

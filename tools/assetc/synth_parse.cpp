@@ -1,10 +1,10 @@
+#include "synth_clip.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
-
-#include "synth_clip.h"
 
 namespace assetc::synth {
 

@@ -1,7 +1,8 @@
+#include "synth.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "synth.h"
 #include "synth_clip.h"
 #include "synth_dsp.h"
 

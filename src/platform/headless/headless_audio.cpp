@@ -59,7 +59,9 @@ AudioBuffer HeadlessAudio::duplicateBuffer(AudioBuffer source) {
     Buffer* src = find(source);
     if (!src || duplicatesLeft == 0) return 0;
     if (duplicatesLeft > 0) --duplicatesLeft;
+    const AudioGroup group = src->group;
     AudioBuffer h = add(src->clip);
+    if (Buffer* d = find(h)) d->group = group;  // a duplicate starts in its source's group
     events.push_back({AudioEvent::Kind::Duplicate, h});
     return h;
 }
@@ -168,6 +170,15 @@ bool HeadlessAudio::looping(AudioBuffer h) const {
 int32_t HeadlessAudio::volumeOf(AudioBuffer h) const {
     const Buffer* b = find(h);
     return b ? b->volume : 0;
+}
+
+void HeadlessAudio::setBufferGroup(AudioBuffer h, AudioGroup group) {
+    if (Buffer* b = find(h)) b->group = group;
+}
+
+AudioGroup HeadlessAudio::groupOf(AudioBuffer h) const {
+    const Buffer* b = find(h);
+    return b ? b->group : AudioGroup::Effects;
 }
 
 int32_t HeadlessAudio::panOf(AudioBuffer h) const {

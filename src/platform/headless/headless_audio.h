@@ -41,6 +41,12 @@ public:
     bool simplePlay(uint32_t resource, bool looping) override;
     void simpleStop() override;
     void simplePrepare(uint32_t resource) override { prepared.push_back(resource); }
+    void setBufferGroup(AudioBuffer buffer, AudioGroup group) override;
+    void setGroupVolume(AudioGroup group, int32_t volume) override {
+        groupVolume[int(group)] = volume;
+    }
+    void pauseAll(bool paused) override { allPaused = paused; }
+    bool allPaused = false;
 
     // Driving it from a test.
     void finish(AudioBuffer buffer);  // a non-looping play reaches its end
@@ -50,6 +56,7 @@ public:
     bool looping(AudioBuffer buffer) const;
     int32_t volumeOf(AudioBuffer buffer) const;
     int32_t panOf(AudioBuffer buffer) const;
+    AudioGroup groupOf(AudioBuffer buffer) const;
     // The samples a buffer plays, shared between a buffer and its duplicates.
     const std::vector<uint8_t>* samplesOf(AudioBuffer buffer) const;
     const PcmFormat* formatOf(AudioBuffer buffer) const;
@@ -65,6 +72,7 @@ public:
     std::vector<uint32_t> prepared;
     uint32_t simpleResource = 0;  // what the simple player plays; 0 for nothing
     bool simpleLooping = false;
+    int32_t groupVolume[2] = {0, 0};  // by AudioGroup
 
 private:
     struct Clip {
@@ -79,6 +87,7 @@ private:
         bool lost = false;
         int32_t volume = 0;
         int32_t pan = 0;
+        AudioGroup group = AudioGroup::Effects;
     };
     Buffer* find(AudioBuffer handle);
     const Buffer* find(AudioBuffer handle) const;

@@ -1,6 +1,9 @@
 // The headless dialogs: scripted answers, recorded texts.
 #include "platform/headless/headless_dialogs.h"
 
+#include "platform/headless/headless_keyboard.h"
+#include "platform/keyboard.h"
+
 #include "platform/headless/headless_services.h"
 
 namespace zorvik {
@@ -33,8 +36,10 @@ public:
     }
     void redraw() override { ++record.redraws; }
     void setReadOnlyColours(const ReadOnlyColours& c) override { record.readOnlyColours = c; }
+    void setIdle(std::function<void()> f) override { idle = std::move(f); }
 
     const DialogTemplate& tpl;
+    std::function<void()> idle;
     ShownDialog& record;
 };
 
@@ -62,6 +67,10 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
     if (!rec.ended) proc(host, DialogMessage::Paint, 0);
 
     while (!rec.ended) {
+        if (host.idle) {
+            host.idle();
+            if (rec.ended) break;
+        }
         if (script.empty()) {
             rec.abandoned = true;
             rec.result = -1;
@@ -75,6 +84,10 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
                 if (isButton(tpl.control(a.id))) proc(host, DialogMessage::Command, a.id);
                 break;
             case DialogAnswer::Kind::Enter: {
+                if (keyboard) {
+                    keyboard->press(vk::Return);
+                    keysPressed.push_back(vk::Return);
+                }
                 // A focused push button takes Enter; otherwise the default button does.
                 const DialogControl* f = tpl.control(rec.focus);
                 uint16_t id = isButton(f) ? f->id : tpl.defaultButton();
@@ -94,6 +107,10 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
                 const DialogControl* c = tpl.control(a.id);
                 if (c && c->kind == ControlKind::Edit && !(c->style & ctl::ReadOnly))
                     rec.texts[a.id] = a.text;
+                if (c && c->kind == ControlKind::Slider) {  // a slider moved to the value
+                    rec.texts[a.id] = a.text;
+                    proc(host, DialogMessage::Command, a.id);
+                }
                 break;
             }
         }

@@ -14,6 +14,8 @@ namespace zorvik {
 
 namespace platform::headless {
 
+class HeadlessKeyboard;
+
 struct DialogAnswer {
     enum class Kind { Press, Enter, Escape, Close, Move, Type };
     Kind kind = Kind::Press;
@@ -70,6 +72,11 @@ public:
     std::deque<int> messageAnswers;  // when empty a box answers its first button
     std::vector<ShownDialog> shown;
     std::vector<ShownMessage> messages;
+
+    // Where an Enter answer presses Return, as the player does; the key stays down until
+    // the session lets it go after the next pass. Null: answers press no key.
+    HeadlessKeyboard* keyboard = nullptr;
+    std::vector<int> keysPressed;  // pressed by answers, not yet let go
 };
 
 }  // namespace platform::headless

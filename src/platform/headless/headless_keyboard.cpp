@@ -6,24 +6,35 @@ namespace platform::headless {
 
 int16_t HeadlessKeyboard::asyncKeyState(int key) {
     if (!valid(key)) return 0;
-    size_t k = size_t(key);
-    ++readCount[k];
-    uint16_t state = (down[k] ? 0x8000u : 0u) | (latched[k] ? 1u : 0u);
-    latched[k] = false;
-    return int16_t(state);
+    ++readCount[size_t(key)];
+    return state.read(key);
 }
 
 void HeadlessKeyboard::press(int key) {
-    if (!valid(key)) return;
-    if (!down[size_t(key)]) latched[size_t(key)] = true;  // auto-repeat does not latch again
-    down[size_t(key)] = true;
+    if (valid(key)) state.key(key, true);  // auto-repeat does not latch again
 }
 
 void HeadlessKeyboard::release(int key) {
-    if (valid(key)) down[size_t(key)] = false;
+    if (valid(key)) state.key(key, false);
 }
 
-void HeadlessKeyboard::releaseAll() { down.fill(false); }
+void HeadlessKeyboard::releaseAll() { state.releaseAll(); }
+
+int HeadlessKeyboard::capturedKey() {
+    if (!capturing || captureKeys.empty()) return 0;
+    capturing = false;
+    const int k = captureKeys.front();
+    captureKeys.pop_front();
+    return k;
+}
+
+PadButton HeadlessKeyboard::capturedPadButton() {
+    if (!capturing || capturePads.empty()) return PadButton::None;
+    capturing = false;
+    const PadButton b = capturePads.front();
+    capturePads.pop_front();
+    return b;
+}
 
 }  // namespace platform::headless
 

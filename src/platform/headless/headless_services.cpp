@@ -7,8 +7,13 @@
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
+#include "platform/headless/headless_user_data.h"
+#include "platform/headless/headless_online.h"
 #include "platform/headless/headless_window.h"
+#include "platform/internet.h"
 #include "platform/platform.h"
+#include "platform/posix/curl_internet.h"
+#include "platform/posix/picture_folder.h"
 #include "platform/registry.h"
 
 namespace zorvik {
@@ -23,6 +28,11 @@ struct Owned {
     std::unique_ptr<HeadlessAudio> audio;
     std::unique_ptr<HeadlessDialogs> dialogs;
     std::unique_ptr<Registry> registry;
+    std::unique_ptr<MemoryUserData> userData;
+    std::unique_ptr<HeadlessShell> shell;
+    std::unique_ptr<InternetLibrary> internet;
+    std::unique_ptr<HeadlessSystem> system;
+    std::unique_ptr<Pictures> pictures;
 };
 Owned owned;
 Backend backend{};
@@ -36,7 +46,13 @@ Backend& installServices() {
     next.window = std::make_unique<HeadlessWindow>();
     next.audio.reset(createAudio());
     next.dialogs.reset(createDialogs());
+    next.dialogs->keyboard = next.keyboard.get();
     next.registry.reset(createMemoryRegistry());
+    next.userData = std::make_unique<MemoryUserData>();
+    next.shell = std::make_unique<HeadlessShell>();
+    next.internet.reset(createCurlInternet());
+    next.system = std::make_unique<HeadlessSystem>();
+    next.pictures = std::make_unique<posix::PictureFolder>();
 
     Services s;
     s.clock = next.clock.get();
@@ -45,8 +61,15 @@ Backend& installServices() {
     s.audio = next.audio.get();
     s.dialogs = next.dialogs.get();
     s.registry = next.registry.get();
-    backend = Backend{next.clock.get(), next.keyboard.get(), next.window.get(),
-                      next.audio.get(), next.dialogs.get(),  next.registry.get()};
+    s.userData = next.userData.get();
+    s.shell = next.shell.get();
+    s.internet = next.internet.get();
+    s.system = next.system.get();
+    s.pictures = next.pictures.get();
+    backend = Backend{next.clock.get(),    next.keyboard.get(), next.window.get(),
+                      next.audio.get(),    next.dialogs.get(),  next.registry.get(),
+                      next.userData.get(), next.shell.get(),    next.internet.get(),
+                      next.system.get(),   next.pictures.get()};
     install(s);
     owned = std::move(next);
     return backend;

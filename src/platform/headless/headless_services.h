@@ -8,6 +8,8 @@ namespace platform {
 class Audio;
 class Dialogs;
 class Registry;
+class InternetLibrary;
+class Pictures;
 }  // namespace platform
 
 namespace platform::headless {
@@ -16,6 +18,9 @@ class HeadlessKeyboard;
 class HeadlessWindow;
 class HeadlessAudio;
 class HeadlessDialogs;
+class MemoryUserData;
+class HeadlessShell;
+class HeadlessSystem;
 
 // Installs a fresh set of headless services and returns them for the caller to drive.
 struct Backend {
@@ -25,6 +30,11 @@ struct Backend {
     HeadlessAudio* audio;
     HeadlessDialogs* dialogs;
     Registry* registry;
+    MemoryUserData* userData;
+    HeadlessShell* shell;
+    InternetLibrary* internet;
+    HeadlessSystem* system;
+    Pictures* pictures;  // the desktop's picture folder, as on the desktop
 };
 Backend& installServices();
 

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_window.h"
 
+#include <algorithm>
+
 #include "platform/window_layout.h"
 
 namespace zorvik {
@@ -14,7 +16,12 @@ bool HeadlessWindow::create(const WindowOptions& s) {
     options.iconPixels = s.iconPixels;
     options.iconSize = s.iconSize;
     options.menuTemplate = nullptr;  // the caller's template need not outlive the call
-    buttons.clear();                 // a window made again starts without children
+    options.zoom = s.zoom;
+    options.fillScreen = s.fillScreen;
+    options.shortcuts = s.shortcuts;
+    zoomLevel = s.zoom > 0 ? std::min(s.zoom, largestZoom) : largestZoom;
+    fill = s.fillScreen;
+    buttons.clear();  // a window made again starts without children
     hasMenu = s.menuTemplate != nullptr;
     if (hasMenu) copyMenu(*s.menuTemplate, ownMenu);
     created = true;
@@ -84,6 +91,13 @@ void HeadlessWindow::chooseMenu(uint16_t command) {
 const Button* HeadlessWindow::button(ButtonHandle handle) const {
     if (handle < 1 || handle > buttons.size()) return nullptr;
     return &buttons[handle - 1];
+}
+
+bool HeadlessWindow::setZoom(int z) {
+    if (z < 1) z = 1;
+    if (z > largestZoom) z = largestZoom;
+    zoomLevel = z;
+    return true;
 }
 
 }  // namespace platform::headless

@@ -40,6 +40,12 @@ public:
     void setButtonText(ButtonHandle button, const std::string& caption) override;
     void moveButton(ButtonHandle button, int x, int y, int width, int height) override;
     void destroy() override { created = false; }
+    int zoom() const override { return zoomLevel; }
+    int maxZoom() const override { return largestZoom; }
+    bool setZoom(int z) override;
+    void setFillScreen(bool on) override { fill = on; }
+    void setBanner(const std::string& text) override { banner = text; }
+    void setNote(const std::string& text) override { note = text; }
 
     // Driving it from a test.
     void push(const WindowEvent& event) { events.push_back(event); }
@@ -63,6 +69,10 @@ public:
     std::deque<Frame> frames;  // the last `frameHistory` frames, oldest first
     size_t frameHistory = 4;
     uint64_t presentCount = 0;
+    int zoomLevel = 1;
+    int largestZoom = 3;  // as on a 1920 × 1080 desktop
+    bool fill = false;
+    std::string banner, note;
 };
 
 }  // namespace platform::headless

@@ -2,7 +2,10 @@
 // atomic rewrites.
 #include "platform/posix/registry_file.h"
 
+#include "platform/posix/atomic_file.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,10 +60,8 @@ void HiveRegistry::loadFile() {
     if (!tooBig && parseHiveFile(text, data, &why)) return;
     data = Hive{};
     // Keep the damaged file for whoever wants to look at it, under a name not yet taken.
-    std::string target = path + ".bad";
-    for (int n = 1; ::access(target.c_str(), F_OK) == 0 && n < 1000; ++n)
-        target = path + ".bad." + std::to_string(n);
-    if (::rename(path.c_str(), target.c_str()) == 0) {
+    const std::string target = moveAside(path);
+    if (!target.empty()) {
         badPath = target;
         std::fprintf(stderr,
                      "zorvik: settings file %s is damaged (%s); moved to %s, starting without "
@@ -77,50 +78,87 @@ void HiveRegistry::loadFile() {
 
 namespace {
 
-bool makeDirs(const std::string& dir) {
-    if (dir.empty()) return true;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirs(dir.substr(0, slash))) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
+// Sets a value in `h`, making its key when another copy removed it.
+void setIn(Hive& h, const std::string& keyPath, const std::string& name, RegistryType type,
+           std::vector<uint8_t> bytes) {
+    RegistryKeyData* k = h.find(keyPath);
+    if (!k) k = &h.add(keyPath, nullptr);
+    RegistryValue* v = k->find(name);
+    if (!v) {
+        k->values.push_back(RegistryValue{name, type, {}});
+        v = &k->values.back();
     }
-    return true;
+    v->type = type;
+    v->bytes = std::move(bytes);
 }
 
 }  // namespace
 
-bool HiveRegistry::save() {
-    if (path.empty()) return true;
-    if (!canWrite) return false;
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    if (slash != std::string::npos && !makeDirs(dir)) return false;
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, formatHiveFile(data)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && beforeRename && !beforeRename(temp)) return false;  // as if the power went here
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+void HiveRegistry::reportWriteFailure(const std::string& why) {
+    // Once per cause: a full disk is said once, not after every game.
+    if (why == lastReported) return;
+    lastReported = why;
+    std::fprintf(stderr, "zorvik: cannot write settings file %s (%s); the change is not saved\n",
+                 path.c_str(), why.c_str());
+}
+
+bool HiveRegistry::writeFile(const Hive& hive) {
+    std::string why;
+    if (!writeFileAtomically(path, formatHiveFile(hive), beforeRename, &why)) {
+        if (!why.empty()) reportWriteFailure(why);  // empty: abandoned before the rename
         return false;
     }
-    // The rename itself is durable only once the directory is synced.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    lastReported.clear();
+    return true;
+}
+
+bool HiveRegistry::commit(const std::function<bool(Hive&)>& change) {
+    if (path.empty()) return change(data);
+    if (!canWrite) return false;  // reported when the file was loaded
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (slash != std::string::npos && !makeDirs(dir)) {
+        reportWriteFailure(std::string("cannot make the folder: ") + std::strerror(errno));
+        return false;
     }
+    // The folder's lock keeps two copies of the program from interleaving their
+    // read-change-write; the file itself is replaced, so it cannot carry the lock.
+    int lockFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lockFd >= 0) {
+        while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) ::close(fd);  // closing releases the lock
+        }
+    } unlock{lockFd};
+
+    // Start from what the file holds now: another copy may have changed it since.
+    Hive base = data;
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buf[65536];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0) text.append(buf, size_t(n));
+            if (text.size() > kMaxHiveFileBytes) break;
+        }
+        ::close(fd);
+        Hive onDisk;
+        std::string why;
+        if (text.size() <= kMaxHiveFileBytes && parseHiveFile(text, onDisk, &why)) {
+            base = std::move(onDisk);
+        } else {
+            // Someone else's file, damaged since we loaded it: not ours to replace.
+            reportWriteFailure("it was damaged by another program: " + why);
+            return false;
+        }
+    }
+    if (!change(base)) return false;
+    if (!writeFile(base)) return false;
+    data = std::move(base);
     return true;
 }
 
@@ -128,14 +166,11 @@ RegistryKey HiveRegistry::createKey(const std::string& keyPath, bool* created) {
     std::string p = normaliseKeyPath(keyPath);
     if (p.empty() || p.size() > 255 * 4 || !fitsOnALine(p)) return 0;
     bool isNew = false;
-    if (!data.find(p)) {
-        Hive before = data;
-        data.add(p, &isNew);
-        if (!save()) {
-            data = std::move(before);
-            return 0;
-        }
-    }
+    if (!data.find(p) && !commit([&](Hive& h) {
+            if (!h.find(p)) h.add(p, &isNew);  // another copy may have made it meanwhile
+            return true;
+        }))
+        return 0;
     if (created) *created = isNew;
     RegistryKey h = nextHandle++;
     if (nextHandle == 0) nextHandle = 1;
@@ -169,21 +204,38 @@ bool HiveRegistry::setValue(RegistryKey key, const std::string& name, RegistryTy
     if (it == open.end() || size > kMaxValueBytes || (size && !bytes) || name.size() > 16383 ||
         !fitsOnALine(name))
         return false;
-    RegistryKeyData* k = data.find(it->second);
-    if (!k) return false;
-    Hive before = data;
-    RegistryValue* v = k->find(name);
-    if (!v) {
-        k->values.push_back(RegistryValue{name, type, {}});
-        v = &k->values.back();
-    }
-    v->type = type;
-    v->bytes.assign(bytes, bytes + size);
-    if (!save()) {
-        data = std::move(before);
-        return false;
-    }
-    return true;
+    const RegistryKeyData* mine = data.find(it->second);
+    if (!mine) return false;
+    const std::string keyPath = mine->path;
+    return commit([&](Hive& h) {
+        setIn(h, keyPath, name, type, std::vector<uint8_t>(bytes, bytes + size));
+        return true;
+    });
+}
+
+bool HiveRegistry::addToDword(RegistryKey key, const std::string& name, uint32_t delta,
+                              uint32_t* total) {
+    auto it = open.find(key);
+    if (it == open.end() || name.size() > 16383 || !fitsOnALine(name)) return false;
+    const RegistryKeyData* mine = data.find(it->second);
+    if (!mine) return false;
+    const std::string keyPath = mine->path;
+    uint32_t sum = 0;
+    const bool ok = commit([&](Hive& h) {
+        // Whatever bytes fit in four are the number, as a reader of the value takes them.
+        uint8_t now[4] = {0, 0, 0, 0};
+        RegistryKeyData* k = h.find(keyPath);
+        const RegistryValue* v = k ? k->find(name) : nullptr;
+        if (v && v->bytes.size() <= 4) std::memcpy(now, v->bytes.data(), v->bytes.size());
+        sum = (uint32_t(now[0]) | uint32_t(now[1]) << 8 | uint32_t(now[2]) << 16 |
+               uint32_t(now[3]) << 24) +
+              delta;
+        setIn(h, keyPath, name, RegistryType::Dword,
+              {uint8_t(sum), uint8_t(sum >> 8), uint8_t(sum >> 16), uint8_t(sum >> 24)});
+        return true;
+    });
+    if (ok && total) *total = sum;
+    return ok;
 }
 
 void HiveRegistry::closeKey(RegistryKey key) { open.erase(key); }

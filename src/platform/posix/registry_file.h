@@ -14,7 +14,10 @@ namespace platform {
 
 // The registry over a hive, kept in a file when `filePath` is not empty. Every change
 // rewrites the whole file through a temporary file that is synced and then renamed over
-// it, so the file on disk is always either the old or the new one.
+// it, so the file on disk is always either the old or the new one. Other copies of the
+// program may share the file: each change is made to the file's contents as they are at
+// that moment, under a lock on the folder, so that no copy's change undoes another's. A
+// change that cannot be saved is reported on standard error with the file and the reason.
 class HiveRegistry : public Registry {
 public:
     explicit HiveRegistry(std::string filePath = {});
@@ -24,6 +27,8 @@ public:
     bool setValue(RegistryKey key, const std::string& name, RegistryType type, const uint8_t* bytes,
                   uint32_t size) override;
     void closeKey(RegistryKey key) override;
+    bool addToDword(RegistryKey key, const std::string& name, uint32_t delta,
+                    uint32_t* total) override;
 
     const Hive& hive() const { return data; }
     const std::string& filePath() const { return path; }
@@ -37,7 +42,13 @@ public:
 
 private:
     void loadFile();
-    bool save();
+    // Applies `change` to the hive as the file holds it now and saves the result; the hive
+    // in memory becomes that result. False, with the hive unchanged, when `change` refuses
+    // or the file cannot be written.
+    bool commit(const std::function<bool(Hive&)>& change);
+    bool writeFile(const Hive& hive);
+    void reportWriteFailure(const std::string& why);
+    std::string lastReported;
     std::string path;
     std::string badPath;
     bool canWrite = true;

@@ -116,8 +116,26 @@ void SdlWindow::modalFrame(const std::function<void()>& drawOverlay) {
     if (!window || inFrame) return;
     inModal = true;
     ImGui::SetCurrentContext(imgui);
+    // This ImGui reads a key's state once per frame, so a tap whose press and release land
+    // in the same frame would be lost (a quick Return in a dialog did nothing): a release of
+    // a key pressed in this frame waits for the next one, with everything after it.
+    SDL_Scancode pressedNow[8];
+    int pressedCount = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool carried = !carriedRelease.empty();
+    while (carried || SDL_PollEvent(&e)) {
+        if (carried) {
+            e = carriedRelease.front();
+            carriedRelease.clear();
+            carried = false;
+        } else if (e.type == SDL_KEYDOWN && pressedCount < 8) {
+            pressedNow[pressedCount++] = e.key.keysym.scancode;
+        } else if (e.type == SDL_KEYUP &&
+                   std::find(pressedNow, pressedNow + pressedCount, e.key.keysym.scancode) !=
+                       pressedNow + pressedCount) {
+            carriedRelease.push_back(e);
+            break;
+        }
         ImGui_ImplSDL2_ProcessEvent(&e);
         bool close = e.type == SDL_QUIT ||
                      (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -212,6 +230,37 @@ void SdlWindow::drawButton(size_t index, bool interactive) {
     dl->PopClipRect();
 }
 
+void SdlWindow::drawBanner() {
+    if ((banner.empty() && note.empty()) || !font || pictureW <= 0 || pictureH <= 0) return;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float x0 = toScreenX(float(pictureX)), y0 = toScreenY(float(pictureY));
+    const float w = float(pictureW) * scale, h = float(pictureH) * scale;
+    if (!banner.empty()) {
+        // A dark band across the middle of the frozen picture, its text twice the menu's.
+        const std::string text = toUtf8(banner);
+        const float size = ImGui::GetFontSize() * 2.0f;
+        const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+        const float bandH = std::round(extent.y * 1.8f);
+        const float top = std::round(y0 + (h - bandH) * 0.5f);
+        dl->AddRectFilled(ImVec2(x0, top), ImVec2(x0 + w, top + bandH), IM_COL32(0, 0, 0, 170));
+        dl->AddText(font, size,
+                    ImVec2(std::round(x0 + (w - extent.x) * 0.5f),
+                           std::round(top + (bandH - extent.y) * 0.5f)),
+                    rgb(0xFF, 0xFF, 0xFF), text.c_str());
+    }
+    if (!note.empty()) {
+        const std::string text = toUtf8(note);
+        const float size = ImGui::GetFontSize();
+        const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, w, text.c_str());
+        const float pad = 4.0f * scale;
+        const ImVec2 p0(x0 + pad, std::round(y0 + h - extent.y - 3 * pad));
+        dl->AddRectFilled(p0, ImVec2(p0.x + extent.x + 2 * pad, p0.y + extent.y + 2 * pad),
+                          IM_COL32(0, 0, 0, 170));
+        dl->AddText(font, size, ImVec2(p0.x + pad, p0.y + pad), rgb(0xFF, 0xFF, 0xFF), text.c_str(),
+                    nullptr, w);
+    }
+}
+
 void SdlWindow::drawFrame(bool interactive, const std::function<void()>* overlay,
                           std::vector<uint32_t>* readBack, int* readW, int* readH) {
     inFrame = true;
@@ -221,8 +270,8 @@ void SdlWindow::drawFrame(bool interactive, const std::function<void()>* overlay
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
 
-    ImGui::SetNextWindowPos(ImVec2(float(viewRect.x), float(viewRect.y)));
-    ImGui::SetNextWindowSize(ImVec2(float(viewRect.w), float(viewRect.h)));
+    ImGui::SetNextWindowPos(ImVec2(float(screen.screen.x), float(screen.screen.y)));
+    ImGui::SetNextWindowSize(ImVec2(float(screen.screen.w), float(screen.screen.h)));
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
@@ -236,6 +285,7 @@ void SdlWindow::drawFrame(bool interactive, const std::function<void()>* overlay
     }
     for (size_t i = 0; i < buttons.size(); ++i) drawButton(i, interactive);
     if (!interactive) ImGui::EndDisabled();
+    drawBanner();
     ImGui::End();
     if (overlay && *overlay) (*overlay)();
     ImGui::Render();

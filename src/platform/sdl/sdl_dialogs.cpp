@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/sdl/sdl_services.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_encoding.h"
 
@@ -127,6 +129,10 @@ public:
         if (redrawHook) redrawHook();
     }
     void setReadOnlyColours(const ReadOnlyColours& c) override { readOnly = c; }
+    void setIdle(std::function<void()> f) override { idle = std::move(f); }
+    void setKeysToProcedure(bool on) override { keysToProcedure = on; }
+    std::function<void()> idle;
+    bool keysToProcedure = false;
 
     Control* find(uint16_t cid) {
         for (Control& c : controls)
@@ -173,6 +179,12 @@ public:
                 dialog.result = -1;
                 break;
             }
+            // The program is asked to end: every dialog gives way, as a failed one does, and
+            // the window's close follows.
+            if (terminationRequested()) {
+                dialog.result = -1;
+                break;
+            }
             frame();
             std::vector<uint16_t> commands;
             commands.swap(dialog.commands);
@@ -180,6 +192,7 @@ public:
                 proc(dialog, DialogMessage::Command, c);
                 if (dialog.ended) break;
             }
+            if (!dialog.ended && dialog.idle) dialog.idle();
             if (!dialog.ended && dialog.moved) {
                 dialog.moved = false;
                 proc(dialog, DialogMessage::Move, 0);
@@ -200,19 +213,17 @@ public:
         t.caption = std::string(caption);
         // Wide enough for a sentence per line; as high as the wrapped text needs.
         const int width = 240, textWidth = 220;
-        int lines = 0;
+        int lineCount = 0;
         size_t column = 0;
         for (char c : text) {
-            if (c == '\n') {
-                ++lines;
-                column = 0;
-            } else if (c != '\r' && ++column >= 52) {
-                ++lines;
+            // A line ends at a line break or where the wrapped text reaches its width.
+            if (c == '\n' || (c != '\r' && ++column >= 52)) {
+                ++lineCount;
                 column = 0;
             }
         }
-        lines = std::clamp(lines + 1, 1, 30);
-        const int textHeight = lines * 9;
+        lineCount = std::clamp(lineCount + 1, 1, 30);
+        const int textHeight = lineCount * 9;
         t.width = width;
         t.height = 14 + textHeight + 10 + 14 + 7;
         DialogControl body{0xFFFF, ControlKind::Static, std::string(text), 10,
@@ -247,6 +258,11 @@ public:
                 d.end(id);
             }
         });
+        // A box that ended unanswered (the program is ending) takes its safe answer.
+        if (answer == 0)
+            answer = buttons == MessageButtons::YesNo ? kIdNo
+                     : buttons == MessageButtons::Ok  ? kIdOk
+                                                      : kIdCancel;
         return answer;
     }
 
@@ -304,7 +320,8 @@ private:
 
         if (active) {
             if (!open) d.commands.push_back(kIdCancel);  // the close box
-            const bool typing = ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d);
+            const bool typing =
+                (ImGui::GetIO().WantTextInput && focusedMultiLineEdit(d)) || d.keysToProcedure;
             if (!typing && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
                 Control* f = d.find(d.focus);
@@ -313,7 +330,8 @@ private:
                 uint16_t def = t.defaultButton();
                 d.commands.push_back(button ? d.focus : (def ? def : kIdOk));
             }
-            if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            if (!d.keysToProcedure &&
+                ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
                 d.commands.push_back(kIdCancel);
         }
         if (!active) ImGui::EndDisabled();
@@ -393,13 +411,13 @@ private:
                     for (size_t i = 0; i < lines.size(); ++i) {
                         const TextLine& l = lines[i];
                         if (l.end == l.begin) continue;
-                        const ImVec2 at(origin.x, origin.y + float(i) * lineHeight);
+                        const ImVec2 lineAt(origin.x, origin.y + float(i) * lineHeight);
                         if (rc.textBackground) {
                             const float w =
                                 font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
-                            box->AddRectFilled(at, ImVec2(at.x + w, at.y + lineHeight), band);
+                            box->AddRectFilled(lineAt, ImVec2(lineAt.x + w, lineAt.y + lineHeight), band);
                         }
-                        box->AddText(font, lineHeight, at, ink, l.begin, l.end);
+                        box->AddText(font, lineHeight, lineAt, ink, l.begin, l.end);
                     }
                     ImGui::Dummy(
                         ImVec2(width, float(lines.size()) * lineHeight));  // the scroll range
@@ -431,6 +449,25 @@ private:
                 ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
                 ImGui::PopTextWrapPos();
                 ImGui::EndChild();
+                break;
+            }
+            case ControlKind::Slider: {
+                // Dragged or clicked with the mouse; keyboard focus would turn it into a
+                // text field in Dear ImGui, so a slider never takes it.
+                int value = std::clamp(std::atoi(c.text.c_str()), 0, 100);
+                ImGui::PushStyleColor(ImGuiCol_SliderGrab, ImVec4(0.04f, 0.14f, 0.42f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ImVec4(0.10f, 0.25f, 0.60f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0.95f, 0.95f, 0.95f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0.90f, 0.90f, 0.90f, 1.0f));
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 1));
+                ImGui::SetNextItemWidth(size.x);
+                if (ImGui::SliderInt("##s", &value, 0, 100, "%d %%",
+                                     ImGuiSliderFlags_AlwaysClamp)) {
+                    c.text = std::to_string(value);
+                    d.commands.push_back(k.id);
+                }
+                ImGui::PopStyleColor(5);
+                if (ImGui::IsItemActivated()) d.focus = k.id;
                 break;
             }
             case ControlKind::GroupBox: {

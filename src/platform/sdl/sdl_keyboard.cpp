@@ -9,6 +9,8 @@
 #if ZORVIK_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+// Xlib's None would hide PadButton::None.
+#undef None
 #endif
 
 namespace zorvik {
@@ -54,7 +56,11 @@ private:
             case vk::Right: return XK_Right;
             case vk::Down: return XK_Down;
             case vk::F1: return XK_F1;
-            default: return NoSymbol;
+            case vk::Pause: return XK_Pause;
+            default:
+                if (key >= 'A' && key <= 'Z') return XK_a + (key - 'A');
+                if (key >= '0' && key <= '9') return XK_0 + (key - '0');
+                return NoSymbol;
         }
     }
     bool connect() {
@@ -98,6 +104,13 @@ int virtualKeyFor(int k) {
         case SDLK_BACKSPACE: return 0x08;
         case SDLK_TAB: return 0x09;
         case SDLK_ESCAPE: return 0x1B;
+        case SDLK_PAUSE: return vk::Pause;
+        case SDLK_EQUALS:
+        case SDLK_PLUS: return vk::Plus;
+        case SDLK_MINUS: return vk::Minus;
+        case SDLK_KP_PLUS: return vk::Add;
+        case SDLK_KP_MINUS: return vk::Subtract;
+        case SDLK_KP_0: return vk::Numpad0;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT: return 0x10;
         case SDLK_LCTRL:
@@ -108,35 +121,128 @@ int virtualKeyFor(int k) {
     }
 }
 
+PadButton padButtonFor(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return PadButton::None;
+    }
+}
+
 SdlKeyboard::SdlKeyboard() { SDL_AddEventWatch(watch, this); }
 
 SdlKeyboard::~SdlKeyboard() { SDL_DelEventWatch(watch, this); }
 
+void SdlKeyboard::beginKeyCapture() {
+    capturing = true;
+    captured = 0;
+    capturedPad = PadButton::None;
+}
+
+int SdlKeyboard::capturedKey() {
+    const int k = captured;
+    if (k) capturing = false;
+    captured = 0;
+    return k;
+}
+
+PadButton SdlKeyboard::capturedPadButton() {
+    const PadButton b = capturedPad;
+    if (b != PadButton::None) capturing = false;
+    capturedPad = PadButton::None;
+    return b;
+}
+
+void SdlKeyboard::stick(int axis, int value) {
+    // A dead zone with some hysteresis, so a stick resting near the edge does not chatter.
+    constexpr int kOn = 16000, kOff = 12000;
+    int& dir = axis == SDL_CONTROLLER_AXIS_LEFTX ? stickX : stickY;
+    int now = dir;
+    if (value <= -kOn)
+        now = -1;
+    else if (value >= kOn)
+        now = 1;
+    else if (value > -kOff && value < kOff)
+        now = 0;
+    if (now == dir) return;
+    dir = now;
+    const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    state.pad(x ? PadButton::StickLeft : PadButton::StickUp, now < 0);
+    state.pad(x ? PadButton::StickRight : PadButton::StickDown, now > 0);
+}
+
 void SdlKeyboard::observe(const SDL_Event& e) {
+    static const bool debug = std::getenv("ZORVIK_DEBUG") != nullptr;
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            // Hot-plug: every controller that SDL's mapping database knows is opened.
+            if (SDL_IsGameController(e.cdevice.which)) {
+                SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+                if (debug && pad)
+                    std::fprintf(stderr, "zorvik: controller \"%s\" connected\n",
+                                 SDL_GameControllerName(pad));
+            }
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                SDL_GameControllerClose(pad);
+            // Whatever it held is up now: a pulled cable must not leave a move held.
+            state.releasePad();
+            stickX = stickY = 0;
+            return;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const PadButton b = padButtonFor(e.cbutton.button);
+            const bool isDown = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (capturing && isDown && b != PadButton::None) {
+                capturedPad = b;
+                return;
+            }
+            state.pad(b, isDown);
+            if (debug && isDown) std::fprintf(stderr, "zorvik: pad %s down\n", padButtonName(b));
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                stick(e.caxis.axis, e.caxis.value);
+            return;
+        default: break;
+    }
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
     int key = virtualKeyFor(e.key.keysym.sym);
     if (key <= 0 || key > 255) return;
     if (e.type == SDL_KEYUP) {
-        down[size_t(key)] = false;
+        state.key(key, false);
         return;
     }
     // Alt+Enter switches full screen; it is not a Return for the game.
     if (key == vk::Return && (e.key.keysym.mod & KMOD_ALT)) return;
-    if (!e.key.repeat && !down[size_t(key)]) {
-        latched[size_t(key)] = true;
-        static const bool debug = std::getenv("ZORVIK_DEBUG") != nullptr;
-        if (debug) std::fprintf(stderr, "zorvik: key 0x%02X down\n", unsigned(key));
+    if (capturing && !e.key.repeat) {
+        // The key that is being chosen in the controls dialog does not act on anything.
+        captured = key;
+        return;
     }
-    down[size_t(key)] = true;
+    if (!e.key.repeat && !state.physicalDown(key) && debug)
+        std::fprintf(stderr, "zorvik: key 0x%02X down\n", unsigned(key));
+    state.key(key, true);
 }
 
 int16_t SdlKeyboard::asyncKeyState(int key) {
     if (key <= 0 || key > 255) return 0;
-    size_t k = size_t(key);
-    const bool now = down[k] || serverSaysDown(key);
-    uint16_t state = (now ? 0x8000u : 0u) | (latched[k] ? 1u : 0u);
-    latched[k] = false;
-    return int16_t(state);
+    int16_t s = state.read(key);
+    if (!(s & 0x8000) && serverSaysDown(state.physicalFor(key))) s = int16_t(uint16_t(s) | 0x8000u);
+    return s;
 }
 
 }  // namespace platform::sdl

@@ -6,14 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/posix/curl_internet.h"
+#include "platform/posix/desktop_shell.h"
+#include "platform/posix/picture_folder.h"
 #include "platform/posix/registry_file.h"
+#include "platform/posix/user_files.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace zorvik {
@@ -29,6 +35,11 @@ SdlWindow* windowObject = nullptr;
 Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Registry* registryObject = nullptr;
+UserData* userDataObject = nullptr;
+Shell* shellObject = nullptr;
+InternetLibrary* internetObject = nullptr;
+System* systemObject = nullptr;
+Pictures* picturesObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -41,10 +52,27 @@ RendererChoice rendererFromEnvironment() {
 
 bool installServices() {
     if (windowObject) return true;
+    // SDL would turn the termination signals into a quit event, which a modal dialog holds
+    // back like the close box; ours end the dialog too.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    installTerminationHandlers();
     // Our own handling of focus loss leaves full screen; SDL must not minimise as well.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "zorvik: cannot start the video system: %s\n", SDL_GetError());
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (asked) {
+            std::string known;
+            for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+                if (i) known += ", ";
+                known += SDL_GetVideoDriver(i);
+            }
+            std::fprintf(stderr,
+                         "zorvik: cannot start the video driver \"%s\" named by SDL_VIDEODRIVER "
+                         "(%s); unset it, or name one of: %s\n",
+                         asked, SDL_GetError(), known.c_str());
+        } else {
+            std::fprintf(stderr, "zorvik: cannot start the video system: %s\n", SDL_GetError());
+        }
         return false;
     }
     // With no display SDL falls back to drivers that show nothing; the game would then
@@ -59,10 +87,19 @@ bool installServices() {
     }
     clockObject = new SdlClock();
     keyboardObject = new SdlKeyboard();
+    // After the keyboard's event watch exists, so it sees the controllers already plugged in
+    // (SDL announces them as they are found). Without the subsystem the keyboard still works.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "zorvik: no game controllers: %s\n", SDL_GetError());
     windowObject = new SdlWindow(rendererFromEnvironment());
     audioObject = createAudio();
     dialogsObject = createDialogs(*windowObject);
     registryObject = createFileRegistry();
+    userDataObject = createUserFiles();
+    shellObject = new DesktopShell();
+    internetObject = createCurlInternet();
+    systemObject = new PosixSystem();
+    picturesObject = new posix::PictureFolder();
 
     Services s;
     s.clock = clockObject;
@@ -71,6 +108,11 @@ bool installServices() {
     s.audio = audioObject;
     s.dialogs = dialogsObject;
     s.registry = registryObject;
+    s.userData = userDataObject;
+    s.shell = shellObject;
+    s.internet = internetObject;
+    s.system = systemObject;
+    s.pictures = picturesObject;
     install(s);
     return true;
 }

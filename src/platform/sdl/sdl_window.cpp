@@ -98,18 +98,20 @@ bool SdlWindow::create(const WindowOptions& s) {
     events.clear();
     full = minimised = closeRequested = false;
 
+    fill = s.fillScreen;
+    options.shortcuts = s.shortcuts;
+    banner.clear();
+    note.clear();
+    windowedPlaceKnown = false;
+
     int lw = 0, lh = 0;
     logicalSize(lw, lh);
-    SDL_DisplayMode desktop{};
-    integerScale = SDL_GetDesktopDisplayMode(0, &desktop) == 0
-                       ? windowScaleFor(desktop.w, desktop.h, lw, lh)
-                       : 1;
-
+    zoomLevel = 1;
     // Resizable only so that window managers offer the maximise button, which switches to
     // full screen; the size itself is held fixed (see translate).
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              lw * integerScale, lh * integerScale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw,
+                         lh, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         std::fprintf(stderr, "zorvik: cannot open the window: %s\n", SDL_GetError());
         return false;
@@ -144,8 +146,92 @@ bool SdlWindow::create(const WindowOptions& s) {
     layout();
 
     SDL_ShowWindow(window);
+    // The frame is known once the window manager has framed the window; the zoom that fits
+    // depends on it.
+    SDL_PumpEvents();
+    const int wanted = s.zoom > 0 ? s.zoom : maxZoom();
+    zoomLevel = 0;
+    setZoom(wanted);
+    if (zoomLevel == 0) zoomLevel = 1;
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_RaiseWindow(window);
     return true;
+}
+
+void SdlWindow::frameSize(int& w, int& h) const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+        top + bottom > 0) {
+        w = left + right;
+        h = top + bottom;
+        return;
+    }
+    // Not framed yet, or no window manager that says: a usual title bar and border.
+    w = 8;
+    h = 32;
+}
+
+int SdlWindow::maxZoom() const {
+    if (!window) return 1;
+    int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &desktop) != 0) return 1;
+        usable = {0, 0, desktop.w, desktop.h};
+    }
+    int fw = 0, fh = 0, lw = 0, lh = 0;
+    frameSize(fw, fh);
+    lw = options.clientWidth;
+    lh = options.clientHeight + (hasMenu ? kMenuBarHeight : 0);
+    return zoomToFit(usable.w, usable.h, fw, fh, lw, lh);
+}
+
+bool SdlWindow::setZoom(int z) {
+    if (!window) return false;
+    z = std::clamp(z, 1, std::max(1, maxZoom()));
+    if (z == zoomLevel) return true;
+    const int lw = options.clientWidth;
+    const int lh = options.clientHeight + (hasMenu ? kMenuBarHeight : 0);
+    zoomLevel = z;
+    eventsSinceFrame = true;
+    if (full) return true;  // takes effect when full screen is left
+    // Grows and shrinks about its centre, kept on the usable desktop.
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_SetWindowSize(window, lw * z, lh * z);
+    SDL_Rect usable{};
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        int fw = 0, fh = 0, top = 0;
+        frameSize(fw, fh);
+        SDL_GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr);
+        int nx = x + (w - lw * z) / 2, ny = y + (h - lh * z) / 2;
+        nx = std::clamp(nx, usable.x + fw / 2,
+                        std::max(usable.x + fw / 2, usable.x + usable.w - lw * z - fw / 2));
+        ny = std::clamp(ny, usable.y + top,
+                        std::max(usable.y + top, usable.y + usable.h - lh * z - (fh - top)));
+        SDL_SetWindowPosition(window, nx, ny);
+    }
+    return true;
+}
+
+void SdlWindow::setFillScreen(bool on) {
+    fill = on;
+    eventsSinceFrame = true;
+}
+
+void SdlWindow::setBanner(const std::string& text) {
+    if (text == banner) return;
+    banner = text;
+    eventsSinceFrame = true;
+}
+
+void SdlWindow::setNote(const std::string& text) {
+    if (text == note) return;
+    note = text;
+    eventsSinceFrame = true;
 }
 
 void SdlWindow::destroy() {
@@ -170,8 +256,9 @@ void SdlWindow::destroy() {
 }
 
 void SdlWindow::logicalSize(int& w, int& h) const {
-    w = full ? kFullScreenWidth : options.clientWidth;
-    h = (full ? kFullScreenHeight : options.clientHeight) + (hasMenu ? kMenuBarHeight : 0);
+    // Full screen shows the window's own screen, scaled: the same logical size.
+    w = options.clientWidth;
+    h = options.clientHeight + (hasMenu ? kMenuBarHeight : 0);
 }
 
 void SdlWindow::clientSize(int& width, int& height) const {
@@ -180,17 +267,20 @@ void SdlWindow::clientSize(int& width, int& height) const {
 }
 
 void SdlWindow::layout() {
-    int ww = 0, wh = 0, lw = 0, lh = 0;
+    int ww = 0, wh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    logicalSize(lw, lh);
-    viewRect = letterbox(ww, wh, lw, lh);
-    float s = viewRect.w > 0 ? float(viewRect.w) / float(lw) : 1.0f;
-    if (std::fabs(s - scale) > 0.001f) rebuildFonts(s);
+    screen = platform::screenLayout(ww, wh, options.clientWidth, options.clientHeight,
+                                    hasMenu ? kMenuBarHeight : 0, full, fill);
+    if (std::fabs(screen.scale - scale) > 0.001f) rebuildFonts(screen.scale);
 }
 
 bool SdlWindow::setFullScreen(bool on) {
     if (!window) return false;
     if (on == full) return true;
+    if (on) {
+        SDL_GetWindowPosition(window, &windowedX, &windowedY);
+        windowedPlaceKnown = true;
+    }
     if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         // The main window asks again on every pass until it works: say it once.
         if (!fullScreenFailureReported)
@@ -204,15 +294,19 @@ bool SdlWindow::setFullScreen(bool on) {
     if (!on) {
         int lw = 0, lh = 0;
         logicalSize(lw, lh);
-        SDL_SetWindowSize(window, lw * integerScale, lh * integerScale);
+        SDL_SetWindowSize(window, lw * zoomLevel, lh * zoomLevel);
+        // Back where it stood, not where the window manager would place a new window.
+        if (windowedPlaceKnown) SDL_SetWindowPosition(window, windowedX, windowedY);
     }
     return true;
 }
 
-float SdlWindow::toScreenX(float lx) const { return float(viewRect.x) + lx * scale; }
+float SdlWindow::toScreenX(float lx) const {
+    return float(screen.client.x) + (lx - float(screen.originX)) * scale;
+}
 
 float SdlWindow::toScreenY(float ly) const {
-    return float(viewRect.y) + (ly + (hasMenu ? kMenuBarHeight : 0)) * scale;
+    return float(screen.client.y) + (ly - float(screen.originY)) * scale;
 }
 
 void SdlWindow::upload(const uint32_t* pixels, int width, int height) {
@@ -256,7 +350,11 @@ void SdlWindow::present(const uint32_t* pixels, int width, int height, int x, in
     // An unchanged picture with no input since the last frame looks exactly like the last
     // frame: skip it. ImGui gets a few frames after any input to settle hover and popups.
     uint32_t now = SDL_GetTicks();
-    if (samePicture && !eventsSinceFrame && settleFrames == 0 && now - lastFrameMs < 500) return;
+    // Under a banner (the paused game) the picture is still by design: only input redraws,
+    // so a paused program costs next to nothing.
+    if (samePicture && !eventsSinceFrame && settleFrames == 0 &&
+        (now - lastFrameMs < 500 || !banner.empty()))
+        return;
     if (eventsSinceFrame)
         settleFrames = 3;
     else if (settleFrames > 0)

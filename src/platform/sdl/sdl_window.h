@@ -49,6 +49,12 @@ public:
     void setButtonText(ButtonHandle button, const std::string& caption) override;
     void moveButton(ButtonHandle button, int x, int y, int width, int height) override;
     void destroy() override;
+    int zoom() const override { return zoomLevel; }
+    int maxZoom() const override;
+    bool setZoom(int zoom) override;
+    void setFillScreen(bool on) override;
+    void setBanner(const std::string& text) override;
+    void setNote(const std::string& text) override;
 
     // One frame of a modal dialog: events go to ImGui only (a close request is kept and
     // delivered as Close once the dialog is over), the last picture and the inert chrome
@@ -59,7 +65,8 @@ public:
     // The font every part of the chrome uses (dialogs too), built for uiScale().
     ImFont* uiFont() const { return font; }
     // Where the logical screen (menu bar included) lies in the window, in ImGui units.
-    ViewRect view() const { return viewRect; }
+    ViewRect view() const { return screen.screen; }
+    const ScreenLayout& screenLayout() const { return screen; }
     // Logical client point → ImGui units.
     float toScreenX(float logicalX) const;
     float toScreenY(float logicalY) const;
@@ -70,7 +77,7 @@ public:
     const char* rendererName() const { return usedRenderer.c_str(); }
     bool acceleratedRenderer() const { return accelerated; }
     SDL_Window* sdlWindow() const { return window; }
-    int windowScale() const { return integerScale; }
+    int windowScale() const { return zoomLevel; }
 
 private:
     struct Button {
@@ -90,6 +97,8 @@ private:
     void drawButton(size_t index, bool interactive);
     void upload(const uint32_t* pixels, int width, int height);
     void logicalSize(int& w, int& h) const;
+    void frameSize(int& w, int& h) const;
+    void drawBanner();
 
     RendererChoice choice;
     SDL_Window* window = nullptr;
@@ -111,15 +120,22 @@ private:
     int settleFrames = 0;
     uint32_t lastFrameMs = 0;
     bool closeRequested = false;  // a close that arrived during a modal dialog
+    bool terminationSeen = false;  // the termination signal's close was handed out
     bool minimised = false;
     bool full = false;
     bool fullScreenFailureReported = false;
     bool inModal = false;
+    // A key release held back for the next modal frame (see modalFrame); empty or one.
+    std::vector<SDL_Event> carriedRelease;
     bool inFrame = false;
 
-    int integerScale = 1;  // windowed scale
-    float scale = 0.0f;    // current ImGui units per logical pixel (fonts built for it)
-    ViewRect viewRect;
+    int zoomLevel = 1;  // windowed zoom
+    bool fill = false;
+    int windowedX = 0, windowedY = 0;  // where the window stood before full screen
+    bool windowedPlaceKnown = false;
+    float scale = 0.0f;  // current ImGui units per logical pixel (fonts built for it)
+    ScreenLayout screen;
+    std::string banner, note;
 
     std::vector<uint32_t> lastPixels;
     int pictureW = 0, pictureH = 0, pictureX = 0, pictureY = 0;

@@ -1,6 +1,8 @@
 // SDL's events as the window's own: what the game, the menu, the buttons and the
 // full-screen logic see of the keyboard, the mouse and the window manager.
+#include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/text_encoding.h"
 
 #include <SDL.h>
@@ -55,9 +57,9 @@ void SdlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
                         SDL_GetWindowSize(window, &ww, &wh);
                         // The window is fixed in size; a window manager that insists gets the
                         // picture letterboxed instead.
-                        if ((ww != lw * integerScale || wh != lh * integerScale) &&
+                        if ((ww != lw * zoomLevel || wh != lh * zoomLevel) &&
                             !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
-                            SDL_SetWindowSize(window, lw * integerScale, lh * integerScale);
+                            SDL_SetWindowSize(window, lw * zoomLevel, lh * zoomLevel);
                     }
                     break;
                 default: break;
@@ -69,6 +71,12 @@ void SdlWindow::translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
                 ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                  (e.key.keysym.mod & KMOD_ALT)))
                 out.push_back({T::MaximiseToggle, 0, 0});
+            if (int key = virtualKeyFor(e.key.keysym.sym)) {
+                const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+                for (const Shortcut& s : options.shortcuts)
+                    if (s.key == key && s.ctrl == ctrl)
+                        out.push_back({T::MenuCommand, s.command, 0});
+            }
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -86,6 +94,9 @@ void SdlWindow::pump() {
     pumped = true;
     ImGui::SetCurrentContext(imgui);
     std::vector<WindowEvent> batch;
+    // A release that the last dialog frame held back: the key is up for the chrome too.
+    for (SDL_Event& r : carriedRelease) ImGui_ImplSDL2_ProcessEvent(&r);
+    carriedRelease.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -113,6 +124,11 @@ bool SdlWindow::pollEvent(WindowEvent& event) {
     if (events.empty() && !pumped) pump();
     if (events.empty() && closeRequested) {
         closeRequested = false;
+        events.push_back({WindowEvent::Type::Close, 0, 0});
+    }
+    // A termination signal closes the window once, as the close box would.
+    if (events.empty() && terminationRequested() && !terminationSeen) {
+        terminationSeen = true;
         events.push_back({WindowEvent::Type::Close, 0, 0});
     }
     if (events.empty()) return false;

@@ -176,10 +176,14 @@ bool Win32Window::create(const WindowOptions& o) {
 
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    integerScale = windowScaleFor(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                  options.clientWidth, options.clientHeight);
-
     menuBar = hasMenu ? buildMenu(ownMenu, true, shownMenu) : nullptr;
+    // The frame (title, borders, menu bar) around a client of no size, for the zoom that fits.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, kWindowedStyle, menuBar != nullptr, 0);
+    integerScale = zoomToFit(work.right - work.left, work.bottom - work.top,
+                             frame.right - frame.left, frame.bottom - frame.top,
+                             options.clientWidth, options.clientHeight);
+    if (o.zoom > 0) integerScale = std::min(integerScale, o.zoom);
     RECT r{0, 0, options.clientWidth * integerScale, options.clientHeight * integerScale};
     AdjustWindowRectEx(&r, kWindowedStyle, menuBar != nullptr, 0);
     const int w = r.right - r.left, h = r.bottom - r.top;

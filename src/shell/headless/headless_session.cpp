@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
@@ -15,10 +16,12 @@
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
+#include "platform/headless/headless_online.h"
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
+#include "shell/program_objects.h"
 #include "shell/headless/key_script.h"
 #include "shell/shell_state.h"
 
@@ -32,8 +35,9 @@ HeadlessSession::HeadlessSession(
     uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
+    clearAssetProblems();  // each run of the program says its own
     if (beforeStartup) beforeStartup(services);
-    playTimeThisRun = 0;  // a new run of the program
+    resetProgramObjects();  // a new run of the program
 
     startProgram();
 }
@@ -52,8 +56,13 @@ void HeadlessSession::pass() {
     const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
     if (int32_t(due - services.clock->now) > 0) services.clock->set(due);
 
+    // Return that answered a dialog in the previous pass is let go after this one: the
+    // player's finger is still on it when the game resumes.
+    std::vector<int> answered;
+    answered.swap(services.dialogs->keysPressed);
     runPass();
     ++passes;
+    for (int key : answered) services.keyboard->release(key);
 }
 
 void HeadlessSession::shutdown() {
@@ -63,6 +72,33 @@ void HeadlessSession::shutdown() {
 }
 
 namespace {
+
+// The window manager's part: focus and minimise change what the window reports too.
+void windowEvent(platform::headless::HeadlessWindow& window, KeyScript::Event::Kind kind) {
+    using Kind = KeyScript::Event::Kind;
+    using Type = platform::WindowEvent::Type;
+    switch (kind) {
+        case Kind::Blur:
+            window.foreground = false;
+            window.push(Type::Deactivated);
+            break;
+        case Kind::Focus:
+            window.foreground = true;
+            window.push(Type::Activated);
+            break;
+        case Kind::Minimise:
+            window.foreground = false;
+            window.push(Type::Minimised);
+            window.push(Type::Deactivated);
+            break;
+        case Kind::Restore:
+            window.foreground = true;
+            window.push(Type::Restored);
+            window.push(Type::Activated);
+            break;
+        default: break;
+    }
+}
 
 const char* sceneName(const BarGame& g, const Scene* scene) {
     if (scene == &g.titleScene) return "title";
@@ -111,6 +147,8 @@ std::string HeadlessSession::stateLine() const {
     }
     s << " neon=" << (g.neonOverlay->visible ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
       << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
+    // Only while paused, so a game that never pauses reads as it always has.
+    if (g.isPaused()) s << " paused=1";
     return s.str();
 }
 
@@ -139,13 +177,18 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
             case Kind::Enter: backend.dialogs->answer(DialogAnswer::enter()); break;
             case Kind::Escape: backend.dialogs->answer(DialogAnswer::escape()); break;
             case Kind::Close: backend.dialogs->answer(DialogAnswer::close()); break;
+            case Kind::Type: backend.dialogs->answer(DialogAnswer::type(a.id, a.text)); break;
         }
     }
 
     int status = 0;
     for (uint32_t tick = 1; tick <= ticks && !session.quitting(); ++tick) {
         for (const KeyScript::Hold& h : script.holds) {
-            if (h.first == tick) backend.keyboard->press(h.key);
+            if (h.first != tick) continue;
+            if (h.key >= kPadKeyBase)
+                backend.keyboard->padPress(platform::PadButton(h.key - kPadKeyBase));
+            else
+                backend.keyboard->press(h.key);
         }
         for (const KeyScript::Event& e : script.events) {
             if (e.tick != tick) continue;
@@ -154,13 +197,23 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
                 backend.window->chooseMenu(uint16_t(e.value));
             else if (e.kind == Kind::Button)
                 backend.window->clickButton(e.value);
-            else
+            else if (e.kind == Kind::Close)
                 backend.window->push(platform::WindowEvent::Type::Close);
+            else
+                windowEvent(*backend.window, e.kind);
         }
         session.pass();
+        // Every page the game opened in this pass, before the pass's state line.
+        platform::headless::HeadlessShell& shell = *backend.shell;
+        for (; shell.reported < shell.opened.size(); ++shell.reported)
+            out << "url=" << shell.opened[shell.reported] << '\n';
         out << session.stateLine() << '\n';
         for (const KeyScript::Hold& h : script.holds) {
-            if (h.last == tick) backend.keyboard->release(h.key);
+            if (h.last != tick) continue;
+            if (h.key >= kPadKeyBase)
+                backend.keyboard->padRelease(platform::PadButton(h.key - kPadKeyBase));
+            else
+                backend.keyboard->release(h.key);
         }
         if (script.frames.count(tick) && !frameDir.empty()) {
             const platform::headless::Frame* frame = backend.window->lastFrame();

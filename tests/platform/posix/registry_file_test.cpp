@@ -1,10 +1,16 @@
 // The machine hive's REGEDIT4 file: the round trip of raw typed bytes, damaged files moved
 // aside, and replacing the file so that an interrupted write leaves the old one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
+#include <functional>
 
 #include "platform/posix/registry_file.h"
 #include "support/temp_dir.h"
@@ -141,12 +147,28 @@ TEST(HiveRegistry, QueryCopiesOnlyWhatFits) {
 class HiveFileTest : public ::testing::Test {
 protected:
     std::string file() const { return tmp.path("zorvik/machine.reg"); }
+    // The game's own key, created on first use.
+    static platform::RegistryKey gameKey(HiveRegistry& r) {
+        return r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    }
+    // Stores the play time as the game does: a little-endian DWORD.
+    static bool setTime(HiveRegistry& r, platform::RegistryKey k, uint32_t value) {
+        const uint8_t t[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+        return r.setValue(k, "time", RegistryType::Dword, t, 4);
+    }
+    // The stored login name, or "(none)" when the value cannot be read.
+    static std::string lastLogin(HiveRegistry& r, platform::RegistryKey k) {
+        uint8_t buf[16];
+        uint32_t size = sizeof buf;
+        if (!r.queryValue(k, "lastLogin", nullptr, buf, &size)) return "(none)";
+        return std::string(reinterpret_cast<char*>(buf), size);
+    }
     void writeSample() {
         HiveRegistry r(file());
-        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        platform::RegistryKey k = gameKey(r);
         ASSERT_NE(k, 0u);
-        const uint8_t t[4] = {1, 0, 0, 0};
-        ASSERT_TRUE(r.setValue(k, "time", RegistryType::Dword, t, 4));
+        ASSERT_TRUE(setTime(r, k, 1));
         ASSERT_TRUE(r.setValue(k, "lastLogin", RegistryType::String,
                                reinterpret_cast<const uint8_t*>("carol"), 5));
     }
@@ -159,11 +181,7 @@ TEST_F(HiveFileTest, WritesAreKeptAcrossRuns) {
     ASSERT_EQ(::stat(file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);  // settings are the user's own
     HiveRegistry again(file());
-    platform::RegistryKey k = again.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-    uint8_t buf[16];
-    uint32_t size = sizeof buf;
-    ASSERT_TRUE(again.queryValue(k, "lastLogin", nullptr, buf, &size));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+    EXPECT_EQ(lastLogin(again, gameKey(again)), "carol");
     EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
 }
 
@@ -177,9 +195,8 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
             seen = readFile(temp);
             return false;  // the power goes here
         };
-        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-        const uint8_t t[4] = {9, 9, 9, 9};
-        EXPECT_FALSE(r.setValue(k, "time", RegistryType::Dword, t, 4));
+        platform::RegistryKey k = gameKey(r);
+        EXPECT_FALSE(setTime(r, k, 0x09090909));
         EXPECT_NE(seen.find("dword:09090909"), std::string::npos) << "the new file was complete";
         // What the program holds still matches the disk.
         uint8_t buf[4];
@@ -190,9 +207,7 @@ TEST_F(HiveFileTest, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(readFile(file()), before);
     HiveRegistry next(file());  // a left-over temporary file does not matter
     EXPECT_TRUE(next.movedAside().empty());
-    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-    const uint8_t t[4] = {2, 0, 0, 0};
-    EXPECT_TRUE(next.setValue(k, "time", RegistryType::Dword, t, 4));
+    EXPECT_TRUE(setTime(next, gameKey(next), 2));
     EXPECT_NE(readFile(file()).find("dword:00000002"), std::string::npos);
 }
 
@@ -223,7 +238,7 @@ TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
     writeSample();
     {
         HiveRegistry r(file());
-        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        platform::RegistryKey k = gameKey(r);
         const uint8_t t[4] = {7, 0, 0, 0};
         for (const std::string& name :
              {std::string("two\nlines"), std::string("cr\r"), std::string("z\0", 2)}) {
@@ -233,11 +248,7 @@ TEST_F(HiveFileTest, NamesTheFileCannotHoldAreRefused) {
     }
     HiveRegistry next(file());  // still readable: nothing was moved aside
     EXPECT_TRUE(next.movedAside().empty());
-    platform::RegistryKey k = next.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
-    uint8_t buf[16];
-    uint32_t size = sizeof buf;
-    ASSERT_TRUE(next.queryValue(k, "lastLogin", nullptr, buf, &size));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "carol");
+    EXPECT_EQ(lastLogin(next, gameKey(next)), "carol");
 }
 
 TEST_F(HiveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
@@ -247,8 +258,124 @@ TEST_F(HiveFileTest, AFileThatCannotBeReadIsNeverReplaced) {
     HiveRegistry r(file());
     EXPECT_FALSE(r.writable());
     EXPECT_TRUE(r.movedAside().empty());
-    EXPECT_EQ(r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr), 0u);
+    EXPECT_EQ(gameKey(r), 0u);
     EXPECT_EQ(readFile(file() + "/keep"), "mine");
+}
+
+uint32_t timeIn(HiveRegistry& r) {
+    platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint8_t buf[4] = {};
+    uint32_t size = 4;
+    if (!r.queryValue(k, "time", nullptr, buf, &size)) return 0xFFFFFFFFu;
+    return uint32_t(buf[0]) | uint32_t(buf[1]) << 8 | uint32_t(buf[2]) << 16 |
+           uint32_t(buf[3]) << 24;
+}
+
+TEST_F(HiveFileTest, TwoCopiesOnOneFileAddUpAndKeepEachOthersValues) {
+    writeSample();  // time 1
+    HiveRegistry first(file()), second(file());
+    platform::RegistryKey a = first.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    platform::RegistryKey b = second.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint32_t total = 0;
+    ASSERT_TRUE(first.addToDword(a, "time", 1000, &total));
+    EXPECT_EQ(total, 1001u);
+    // The second copy still holds the file as it was at its start.
+    ASSERT_TRUE(second.setValue(b, "lastLogin", RegistryType::String,
+                                reinterpret_cast<const uint8_t*>("dave"), 4));
+    ASSERT_TRUE(second.addToDword(b, "time", 500, &total));
+    EXPECT_EQ(total, 1501u);
+    ASSERT_TRUE(first.addToDword(a, "time", 20, &total));
+    EXPECT_EQ(total, 1521u);
+
+    HiveRegistry later(file());
+    EXPECT_EQ(timeIn(later), 1521u);
+    platform::RegistryKey k = later.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+    uint8_t buf[16];
+    uint32_t size = sizeof buf;
+    ASSERT_TRUE(later.queryValue(k, "lastLogin", nullptr, buf, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), "dave");
+}
+
+// A tmpfs of its own under the test's folder; skipped where the test may not mount.
+class MountedHiveTest : public HiveFileTest {
+protected:
+    void mountTmpfs(const char* options) {
+        std::filesystem::create_directories(tmp.path("zorvik"));
+        if (::mount("tmpfs", tmp.path("zorvik").c_str(), "tmpfs", 0, options) != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) ::umount2(tmp.path("zorvik").c_str(), MNT_DETACH);
+    }
+    bool mounted = false;
+};
+
+// Every failed write says once which file could not be written and why, and leaves the
+// file as it was.
+void expectOneReportedFailure(
+    const std::string& file, const std::string& reason, const std::function<void()>& arm = [] {}) {
+    const std::string before = readFile(file);
+    testing::internal::CaptureStderr();
+    {
+        HiveRegistry r(file);
+        platform::RegistryKey k = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        ASSERT_NE(k, 0u);
+        arm();
+        EXPECT_FALSE(r.addToDword(k, "time", 5, nullptr));
+        arm();
+        EXPECT_FALSE(r.addToDword(k, "time", 6, nullptr));  // the same cause is said once
+        EXPECT_EQ(timeIn(r), 1u);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "zorvik: cannot write settings file " + file + " (" + reason +
+                       "); the change is not saved\n");
+    EXPECT_EQ(readFile(file), before);
+}
+
+TEST_F(HiveFileTest, AWriteToAFullDeviceIsReported) {
+    writeSample();
+    // The temporary file lands on a device that takes no bytes.
+    expectOneReportedFailure(file(), "No space left on device", [&] {
+        std::filesystem::create_symlink("/dev/full", file() + ".tmp");
+    });
+}
+
+TEST_F(MountedHiveTest, AReadOnlyFolderIsReported) {
+    mountTmpfs("size=256k,mode=0700");
+    if (!mounted) return;
+    writeSample();
+    ASSERT_EQ(
+        ::mount(nullptr, tmp.path("zorvik").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    expectOneReportedFailure(file(), "Read-only file system");
+}
+
+TEST_F(MountedHiveTest, AFullDiskIsReported) {
+    mountTmpfs("size=64k,mode=0700");
+    if (!mounted) return;
+    writeSample();
+    // Fill every block that is left.
+    const std::string filler = tmp.path("zorvik/filler");
+    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {}
+    while (::write(fd, block.data(), 1) > 0) {}
+    ::close(fd);
+    expectOneReportedFailure(file(), "No space left on device");
+}
+
+TEST_F(HiveFileTest, AFirstRunInAFolderThatCannotBeMadeIsReported) {
+    writeFile(tmp.path("plain"), "x");
+    const std::string blocked = tmp.path("plain") + "/zorvik/machine.reg";
+    testing::internal::CaptureStderr();
+    HiveRegistry r(blocked);
+    EXPECT_EQ(r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr), 0u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings file " + blocked + " (Not a directory)"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
 TEST(HivePath, FollowsTheConfigurationFolder) {

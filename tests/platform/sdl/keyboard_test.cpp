@@ -115,4 +115,82 @@ TEST(SdlKeyboard, LatchesFromKeyEvents) {
     EXPECT_EQ(platform::sdl::virtualKeyFor(SDLK_PRINTSCREEN), 0);
 }
 
+SDL_Event padButton(Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = button;
+    e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event stick(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+// SDL's controller events reach the game as the keyboard's key states, latch included.
+TEST(SdlKeyboard, ControllerEventsAreTheGamesKeys) {
+    platform::sdl::SdlKeyboard k;
+    k.observe(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A));
+    k.observe(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A));
+    EXPECT_EQ(k.asyncKeyState(vk::Space), kLatched);  // pressed and let go between polls
+    EXPECT_EQ(k.asyncKeyState(vk::Space), 0);
+    k.observe(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START));
+    EXPECT_EQ(k.asyncKeyState(vk::Return), kDownLatched);  // start ...
+    EXPECT_EQ(k.asyncKeyState(vk::Pause), kDownLatched);   // ... and pause
+    k.observe(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START));
+    k.observe(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_BACK));
+    EXPECT_EQ(k.asyncKeyState(vk::F1), kDownLatched);
+    k.observe(padButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_BACK));
+    k.observe(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP));
+    EXPECT_EQ(k.asyncKeyState(vk::Up), kDownLatched);
+    // The stick: past the dead zone it is a press, held while it stays out; the keyboard's
+    // own Left held at the same time does not latch again.
+    k.observe(stick(SDL_CONTROLLER_AXIS_LEFTX, -20000));
+    EXPECT_EQ(k.asyncKeyState(vk::Left), kDownLatched);
+    k.observe(stick(SDL_CONTROLLER_AXIS_LEFTX, -14000));  // inside the hysteresis: still held
+    k.observe(key(SDL_KEYDOWN, SDLK_LEFT));
+    EXPECT_EQ(k.asyncKeyState(vk::Left), kDown);
+    k.observe(key(SDL_KEYUP, SDLK_LEFT));
+    k.observe(stick(SDL_CONTROLLER_AXIS_LEFTX, 0));
+    EXPECT_EQ(k.asyncKeyState(vk::Left), 0);
+    k.observe(stick(SDL_CONTROLLER_AXIS_LEFTY, 30000));
+    EXPECT_EQ(k.asyncKeyState(vk::Down), kDownLatched);
+    // Pulling the cable lets everything go.
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = 12345;
+    k.observe(removed);
+    EXPECT_EQ(k.asyncKeyState(vk::Down), 0);
+    EXPECT_EQ(k.asyncKeyState(vk::Up), 0);
+}
+
+TEST(SdlKeyboard, RemappedKeysAndTheCaptureForTheControlsDialog) {
+    platform::sdl::SdlKeyboard k;
+    platform::Controls c = platform::Controls::defaults();
+    std::string error;
+    ASSERT_TRUE(c.setKey(platform::Action::Fire, 'X', error));
+    k.setControls(c);
+    k.observe(key(SDL_KEYDOWN, SDLK_SPACE));
+    EXPECT_EQ(k.asyncKeyState(vk::Space), 0);
+    k.observe(key(SDL_KEYDOWN, SDLK_x));
+    EXPECT_EQ(k.asyncKeyState(vk::Space), kDownLatched);
+    k.observe(key(SDL_KEYUP, SDLK_x));
+    // A key pressed while the dialog waits for one is taken, and acts on nothing.
+    k.beginKeyCapture();
+    k.observe(key(SDL_KEYDOWN, SDLK_x));
+    EXPECT_EQ(k.asyncKeyState(vk::Space), 0);
+    EXPECT_EQ(k.capturedKey(), 'X');
+    EXPECT_EQ(k.capturedKey(), 0);  // taken once
+    k.beginKeyCapture();
+    k.observe(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y));
+    EXPECT_EQ(k.capturedPadButton(), platform::PadButton::Y);
+    EXPECT_EQ(platform::sdl::virtualKeyFor(SDLK_PAUSE), vk::Pause);
+    EXPECT_EQ(platform::sdl::virtualKeyFor(SDLK_EQUALS), vk::Plus);
+    EXPECT_EQ(platform::sdl::virtualKeyFor(SDLK_KP_MINUS), vk::Subtract);
+}
+
 }  // namespace

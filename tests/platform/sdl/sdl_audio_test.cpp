@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's dummy output: buffers, duplicates, status and the simple
+// The SDL backend on SDL's dummy output: buffers, duplicates, status and the simple
 // player, with real mixing.
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,6 +228,64 @@ TEST_F(SdlDialogsTest, AMessageBoxOverADialogAnswersFirst) {
             }
         });
     EXPECT_EQ(boxAnswer, platform::kIdCancel);  // Escape on an OK/Cancel box
+}
+
+}  // namespace
+
+namespace {
+
+// In a child process of its own: the signal's flag stays up for the rest of the process.
+TEST_F(SdlDialogsTest, ATerminationSignalEndsTheDialogAndClosesTheWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::DialogTemplate t;
+            if (!platform::loadDialogTemplate(129, t)) std::_Exit(3);
+            const int result = platform::dialogs().run(
+                t, [&](platform::DialogHost&, platform::DialogMessage m, uint16_t) {
+                    if (m == platform::DialogMessage::Init) std::raise(SIGTERM);
+                });
+            const int box =
+                platform::dialogs().messageBox("Sure?", "Zorvik", platform::MessageButtons::YesNo);
+            platform::WindowEvent e{};
+            bool closed = false;
+            while (platform::window().pollEvent(e))
+                closed = closed || e.type == platform::WindowEvent::Type::Close;
+            std::_Exit(result == -1 && box == platform::kIdNo && closed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A tap whose press and release arrive within one frame, as a quick key stroke often does.
+TEST_F(SdlDialogsTest, AQuickReturnTapAnswersTheDefaultButton) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    // Should the tap be lost, a slow Escape ends the dialog instead of leaving it open.
+    SDL_TimerID rescue = SDL_AddTimer(
+        1500,
+        [](Uint32, void*) -> Uint32 {
+            static bool down = false;
+            pushKey(SDL_SCANCODE_ESCAPE, down = !down);
+            return down ? 200 : 0;
+        },
+        nullptr);
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(t,
+                            [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                                if (m == platform::DialogMessage::Init) {
+                                    pushKey(SDL_SCANCODE_RETURN, true);
+                                    pushKey(SDL_SCANCODE_RETURN, false);
+                                } else if (m == platform::DialogMessage::Command) {
+                                    commands.push_back(id);
+                                    d.end(0);
+                                }
+                            });
+    SDL_RemoveTimer(rescue);
+    EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The server's settings: defaults, then a TOML file, then command-line flags.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/scramble.h"
+
+namespace zorvik::server {
+
+struct Config {
+    std::string listen = "127.0.0.1:8036";
+    std::string dataDir;   // default: $XDG_DATA_HOME/zorvik-server
+    std::string database;  // SQLite path or postgresql:// URL; default: <dataDir>/zorvik.db
+    std::string keyText = "5A6F72766B333621";
+    report::Key key = report::kDefaultKey;
+    int version = 1;       // current version number, line 2 of every reply
+    std::string tolvoUrl;  // redirect targets; default: pages of this server
+    std::string clientUrl;
+    std::string publicUrl = "http://127.0.0.1:8036";  // base of links in mails
+    std::string smtpUrl;  // e.g. smtp://127.0.0.1:2525; empty keeps mail in the outbox
+    std::string mailFrom = "noreply@zorvik.invalid";
+    int loginFailures = 10;          // failed logins or reports per login and per address…
+    int failureWindowSeconds = 900;  // …within this window before refusing
+    int sendGameLimit = 5;           // send-game mails per computer, sender and recipient per hour
+    std::uint64_t argonOps = 2;      // Argon2id time cost
+    std::uint64_t argonMemKiB = 65536;
+    int hashThreads = 2;
+    int hashQueue = 64;     // waiting hashes beyond this are refused at once
+    int httpThreads = 128;  // one per open connection (the library's model)
+    int dbPool = 32;
+    int readTimeoutSeconds = 5;
+    std::vector<std::string> trustedProxies;
+    std::string portFile;  // written with the bound port once listening (tests)
+    bool accessLog = true;
+};
+
+}  // namespace zorvik::server

@@ -1,0 +1,146 @@
+#include "config/load.h"
+
+#include <toml++/toml.h>
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace zorvik::server {
+namespace {
+
+struct Bindings {
+    std::string file;
+    Config flags;  // values as given on the command line
+    std::vector<std::function<void(const toml::table&)>> fromToml;
+    std::vector<std::function<void()>> fromFlags;
+};
+
+template <class T>
+void bind(CLI::App& app, Bindings& b, Config& config, const char* flag, const char* key,
+          T Config::*member, const char* help) {
+    CLI::Option* opt = app.add_option(flag, b.flags.*member, help);
+    b.fromToml.push_back([&config, key, member](const toml::table& t) {
+        const toml::node* n = t.at_path(key).node();
+        if (!n) return;
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (!n->is_string())
+                throw std::runtime_error(std::string("setting ") + key + " must be a string");
+            config.*member = n->as_string()->get();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (!n->is_boolean())
+                throw std::runtime_error(std::string("setting ") + key + " must be true or false");
+            config.*member = n->as_boolean()->get();
+        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+            const toml::array* a = n->as_array();
+            if (!a)
+                throw std::runtime_error(std::string("setting ") + key +
+                                         " must be a list of strings");
+            (config.*member).clear();
+            for (const auto& e : *a) {
+                if (!e.is_string())
+                    throw std::runtime_error(std::string("setting ") + key +
+                                             " must be a list of strings");
+                (config.*member).push_back(e.as_string()->get());
+            }
+        } else {
+            if (!n->is_integer() || n->as_integer()->get() < 0)
+                throw std::runtime_error(std::string("setting ") + key +
+                                         " must be a whole number >= 0");
+            config.*member = static_cast<T>(n->as_integer()->get());
+        }
+    });
+    b.fromFlags.push_back([&config, &b, opt, member] {
+        if (opt->count() > 0) config.*member = b.flags.*member;
+    });
+}
+
+}  // namespace
+
+std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
+    auto b = std::make_shared<Bindings>();
+    b->flags = config;
+    app.add_option("--config", b->file, "TOML settings file (flags win over it)");
+    bind(app, *b, config, "--listen", "listen", &Config::listen,
+         "address:port to listen on (127.0.0.1:8036)");
+    bind(app, *b, config, "--data-dir", "data_dir", &Config::dataDir,
+         "data directory ($XDG_DATA_HOME/zorvik-server)");
+    bind(app, *b, config, "--database", "database", &Config::database,
+         "SQLite file or postgresql:// URL (<data-dir>/zorvik.db)");
+    bind(app, *b, config, "--key", "key", &Config::keyText,
+         "report scrambling key, 16 hex digits (obfuscation, not a secret)");
+    bind(app, *b, config, "--current-version", "current_version", &Config::version,
+         "current game version number sent in replies (1)");
+    bind(app, *b, config, "--tolvo-url", "redirect.tolvo", &Config::tolvoUrl,
+         "target of /redirect.asp?button=tolvo (a page of this server)");
+    bind(app, *b, config, "--client-url", "redirect.client", &Config::clientUrl,
+         "target of /redirect.asp?button=client (a page of this server)");
+    bind(app, *b, config, "--public-url", "public_url", &Config::publicUrl,
+         "public base URL, for links in mails; https makes cookies Secure");
+    bind(app, *b, config, "--smtp-url", "mail.smtp_url", &Config::smtpUrl,
+         "SMTP relay, e.g. smtp://127.0.0.1:25; none keeps mail in the outbox");
+    bind(app, *b, config, "--mail-from", "mail.from", &Config::mailFrom,
+         "sender address of the server's mails");
+    bind(app, *b, config, "--login-failures", "limits.login_failures", &Config::loginFailures,
+         "failed logins per login and per address before refusing (10)");
+    bind(app, *b, config, "--failure-window", "limits.failure_window_seconds",
+         &Config::failureWindowSeconds, "window of the failure limit in seconds (900)");
+    bind(app, *b, config, "--send-game-limit", "limits.send_game_per_hour", &Config::sendGameLimit,
+         "send-game mails per computer, sender and recipient per hour (5)");
+    bind(app, *b, config, "--argon-ops", "argon2.ops", &Config::argonOps, "Argon2id time cost (2)");
+    bind(app, *b, config, "--argon-mem-kib", "argon2.mem_kib", &Config::argonMemKiB,
+         "Argon2id memory in KiB (65536)");
+    bind(app, *b, config, "--hash-threads", "argon2.threads", &Config::hashThreads,
+         "password hashing workers (2)");
+    bind(app, *b, config, "--hash-queue", "argon2.queue", &Config::hashQueue,
+         "hashes allowed to wait before refusing (64)");
+    bind(app, *b, config, "--http-threads", "http.threads", &Config::httpThreads,
+         "HTTP worker threads, one per open connection (128)");
+    bind(app, *b, config, "--db-pool", "database_pool", &Config::dbPool,
+         "database connections, opened as needed (32)");
+    bind(app, *b, config, "--read-timeout", "http.read_timeout_seconds",
+         &Config::readTimeoutSeconds, "seconds a client may stay silent mid-request (5)");
+    bind(app, *b, config, "--trusted-proxy", "http.trusted_proxies", &Config::trustedProxies,
+         "peer addresses whose X-Forwarded-For is believed");
+    bind(app, *b, config, "--port-file", "port_file", &Config::portFile,
+         "write the bound port to this file once listening");
+    bind(app, *b, config, "--access-log", "http.access_log", &Config::accessLog,
+         "write the access log to stderr (true)");
+    return [&config, b] {
+        if (!b->file.empty()) {
+            toml::table t;
+            try {
+                t = toml::parse_file(b->file);
+            } catch (const toml::parse_error& e) {
+                throw std::runtime_error("settings file " + b->file + ": " +
+                                         std::string(e.description()));
+            }
+            for (auto& f : b->fromToml) f(t);
+        }
+        for (auto& f : b->fromFlags) f();
+    };
+}
+
+void finishConfig(Config& config) {
+    auto key = report::parseKey(config.keyText);
+    if (!key) throw std::runtime_error("the key must be exactly 16 hex digits");
+    config.key = *key;
+    if (config.dataDir.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        std::filesystem::path base =
+            xdg && *xdg ? xdg : std::filesystem::path(home ? home : ".") / ".local/share";
+        config.dataDir = (base / "zorvik-server").string();
+    }
+    if (config.database.empty())
+        config.database = (std::filesystem::path(config.dataDir) / "zorvik.db").string();
+    if (config.tolvoUrl.empty()) config.tolvoUrl = "/about";
+    if (config.clientUrl.empty()) config.clientUrl = "/sponsor";
+    while (!config.publicUrl.empty() && config.publicUrl.back() == '/') config.publicUrl.pop_back();
+    if (config.hashThreads < 1) config.hashThreads = 1;
+    if (config.httpThreads < 4) config.httpThreads = 4;
+}
+
+}  // namespace zorvik::server

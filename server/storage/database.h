@@ -1,0 +1,101 @@
+#pragma once
+// The storage layer: one small interface over SQLite and PostgreSQL. Statements are
+// written once with "?" placeholders and always take their values as parameters.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zorvik::server {
+
+using Value = std::variant<std::nullptr_t, std::int64_t, std::string>;
+
+struct Row {
+    std::vector<std::optional<std::string>> cols;
+    bool isNull(std::size_t i) const { return !cols.at(i); }
+    std::string text(std::size_t i) const { return cols.at(i).value_or(""); }
+    std::int64_t integer(std::size_t i) const;
+};
+
+struct DatabaseError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Dialect { Sqlite, Postgres };
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual std::vector<Row> query(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+    // Several statements without parameters (migrations).
+    virtual void script(std::string_view sql) = 0;
+    virtual Dialect dialect() const = 0;
+    // Starts a write transaction that holds its locks from the start.
+    virtual void begin() = 0;
+    void commit() { query("COMMIT"); }
+    void rollback() { query("ROLLBACK"); }
+};
+
+// A connection borrowed from the pool; goes back when destroyed.
+class Database;
+class Lease {
+public:
+    Lease(Database& db, std::unique_ptr<Connection> c) : db_(&db), c_(std::move(c)) {}
+    Lease(Lease&&) = default;
+    ~Lease();
+    Connection* operator->() { return c_.get(); }
+    Connection& operator*() { return *c_; }
+
+private:
+    Database* db_;
+    std::unique_ptr<Connection> c_;
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.begin(); }
+    ~Transaction();
+    void commit() {
+        c_.commit();
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+class Database {
+public:
+    // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is a SQLite file path.
+    static std::unique_ptr<Database> open(const std::string& url, int poolSize);
+    ~Database();
+    Lease lease();
+    Dialect dialect() const { return dialect_; }
+    // Applies the numbered migrations not yet recorded in schema_version; returns the version.
+    int migrate();
+    // Milliseconds spent in statements, for /metrics.
+    void release(std::unique_ptr<Connection> c);
+
+private:
+    Database(std::string url, Dialect d, int poolSize);
+    std::unique_ptr<Connection> connect();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string url_;
+    Dialect dialect_;
+};
+
+// Statement timing shared by every connection, for /metrics.
+struct DbTiming {
+    static void add(double seconds);
+    static void read(std::uint64_t& count, double& sum);
+};
+
+}  // namespace zorvik::server

@@ -1,0 +1,116 @@
+#include "storage/migrations.h"
+
+#include <string>
+
+namespace zorvik::server {
+namespace {
+
+// "{id}" is the dialect's auto-numbered key column. Times are Unix seconds (UTC).
+const char* const kMigrations[] = {
+    // 1: members, their tokens, reports, the lists and the outbox.
+    R"(
+CREATE TABLE members (
+  id {id},
+  login TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  confirmed INTEGER NOT NULL DEFAULT 0,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE tokens (
+  hash TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  member_id BIGINT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+  computer_id TEXT NOT NULL DEFAULT '',
+  created_at BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  used_at BIGINT
+);
+CREATE INDEX tokens_member ON tokens(member_id);
+CREATE TABLE reports (
+  id {id},
+  member_id BIGINT REFERENCES members(id) ON DELETE CASCADE,
+  login TEXT NOT NULL,
+  received_at BIGINT NOT NULL,
+  peer TEXT NOT NULL,
+  computer_id TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  flagged INTEGER NOT NULL DEFAULT 0,
+  flag_reason TEXT NOT NULL DEFAULT '',
+  game_id BIGINT NOT NULL,
+  score BIGINT NOT NULL,
+  play_time_at_best BIGINT NOT NULL,
+  total_play_time BIGINT NOT NULL,
+  speed_figure BIGINT NOT NULL,
+  system_text TEXT NOT NULL,
+  checksum BIGINT NOT NULL,
+  byte_count BIGINT NOT NULL,
+  score_login TEXT NOT NULL,
+  score_plus_bytes BIGINT NOT NULL,
+  reserved BIGINT NOT NULL,
+  guard_value BIGINT NOT NULL,
+  guard_check BIGINT NOT NULL,
+  extra1 TEXT NOT NULL,
+  extra2 TEXT NOT NULL,
+  extra3 TEXT NOT NULL
+);
+CREATE INDEX reports_member ON reports(member_id);
+CREATE TABLE best_scores (
+  member_id BIGINT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+  period TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  reached_at BIGINT NOT NULL,
+  report_id BIGINT NOT NULL,
+  PRIMARY KEY (member_id, period)
+);
+CREATE INDEX best_scores_rank ON best_scores(period, score DESC, reached_at, member_id);
+CREATE TABLE outbox (
+  id {id},
+  recipient TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_at BIGINT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at BIGINT NOT NULL,
+  sent_at BIGINT,
+  last_error TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX outbox_due ON outbox(sent_at, next_attempt_at);
+)",
+};
+
+std::string forDialect(std::string sql, Dialect d) {
+    const std::string id = d == Dialect::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY";
+    for (std::size_t p; (p = sql.find("{id}")) != std::string::npos;) sql.replace(p, 4, id);
+    return sql;
+}
+
+}  // namespace
+
+int latestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
+
+int applyMigrations(Connection& c) {
+    const Dialect d = c.dialect();
+    try {
+        c.script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    } catch (const DatabaseError&) {
+        // Another server created it in the same instant (PostgreSQL reports that as a
+        // clash); it is there now.
+        c.script("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    }
+    for (int v = 1; v <= latestSchemaVersion(); ++v) {
+        Transaction tx(c);
+        // Servers starting together take turns here; the loser sees the winner's rows.
+        if (d == Dialect::Postgres) c.query("LOCK TABLE schema_version IN EXCLUSIVE MODE");
+        auto rows = c.query("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+        const int current = static_cast<int>(rows.at(0).integer(0));
+        if (current >= v) continue;
+        c.script(forDialect(kMigrations[v - 1], d));
+        c.query("INSERT INTO schema_version (version) VALUES (?)", {std::int64_t{v}});
+        tx.commit();
+    }
+    auto rows = c.query("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    return static_cast<int>(rows.at(0).integer(0));
+}
+
+}  // namespace zorvik::server

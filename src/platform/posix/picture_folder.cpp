@@ -1,0 +1,149 @@
+#include "platform/posix/picture_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace zorvik {
+
+namespace platform::posix {
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" in user-dirs.dirs: only "$HOME/..." or absolute paths
+// are meant, as the file's own header says.
+std::string fromUserDirs(const std::string& home) {
+    std::string config = env("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = home + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0) continue;
+        const size_t end = line.find('"', key.size());
+        if (end == std::string::npos) return {};
+        std::string value = line.substr(key.size(), end - key.size());
+        if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, home);
+        return value.empty() || value[0] != '/' ? std::string() : value;
+    }
+    return {};
+}
+
+bool makeFolders(const std::string& path, std::string& error) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot create " + part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+void collect(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+}  // namespace
+
+std::string pictureFolder() {
+    std::string base = env("XDG_PICTURES_DIR");
+    const std::string home = env("HOME");
+    if (base.empty() || base[0] != '/') base = home.empty() ? std::string() : fromUserDirs(home);
+    if (base.empty() && !home.empty()) base = home + "/Pictures";
+    return base.empty() ? base : base + "/Zorvik";
+}
+
+std::string pictureName(const std::tm& when) {
+    char name[64];
+    std::strftime(name, sizeof name, "zorvik-%Y-%m-%d-%H%M%S", &when);
+    return std::string(name) + ".png";
+}
+
+std::string encodePng(const uint32_t* pixels, int width, int height) {
+    std::string out;
+    if (!pixels || width <= 0 || height <= 0) return out;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        rgba[i * 4 + 0] = uint8_t(pixels[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(pixels[i]);
+        rgba[i * 4 + 3] = 255;  // the picture on screen is opaque
+    }
+    if (!stbi_write_png_to_func(collect, &out, width, height, 4, rgba.data(), width * 4))
+        out.clear();
+    return out;
+}
+
+bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::string& where) {
+    const std::string folder = pictureFolder();
+    if (folder.empty()) {
+        where = "no home folder to keep pictures in";
+        return false;
+    }
+    if (!makeFolders(folder, where)) return false;
+    const std::string png = encodePng(pixels, width, height);
+    if (png.empty()) {
+        where = "the picture could not be encoded";
+        return false;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name = pictureName(local);
+    // Never over an earlier picture: two in one second get a number.
+    for (int n = 1; n < 100; ++n) {
+        std::string path = folder;
+        path.append("/").append(name);
+        if (n > 1) {
+            char suffix[8];
+            std::snprintf(suffix, sizeof suffix, "-%d", n);
+            path.insert(path.size() - 4, suffix);
+        }
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            where = "cannot create " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        size_t done = 0;
+        while (done < png.size()) {
+            ssize_t w = write(fd, png.data() + done, png.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += size_t(w);
+        }
+        const int writeErrno = errno;
+        if (close(fd) != 0 || done != png.size()) {
+            unlink(path.c_str());  // no half picture left behind
+            where = "cannot write " + path + ": " +
+                    std::strerror(done != png.size() ? writeErrno : errno);
+            return false;
+        }
+        where = path;
+        return true;
+    }
+    where = "too many pictures named " + name;
+    return false;
+}
+
+}  // namespace platform::posix
+
+}  // namespace zorvik

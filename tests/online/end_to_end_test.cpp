@@ -1,0 +1,336 @@
+// The game's registration and send-game against a real zorvik-server on the loopback
+// address, and against servers that are down, silent or missing their library.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "engine/counter.h"
+#include "fake_peer.h"
+#include "online/score_report.h"
+#include "platform/headless/headless_online.h"
+#include "platform/internet.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "report/protocol.h"
+#include "score_server.h"
+#include "shell/commands.h"
+#include "shell/headless/key_script.h"
+#include "shell/session_fixture.h"
+#include "shell/shell_state.h"
+
+using namespace zorvik;
+using platform::headless::DialogAnswer;
+
+namespace {
+
+constexpr const char* kLogin = "ann@x.example";
+constexpr const char* kPassword = "s3cret pw";
+
+class OnlineEndToEnd : public SessionTest {
+protected:
+    void TearDown() override {
+        SessionTest::TearDown();
+        setServerOverride("");
+        unsetenv("ZORVIK_HTTP_LIBRARY");
+    }
+    // Plays a game to a best score of `score`, answers Yes and fills the registration
+    // dialog with `answers`; returns the registration dialog's record.
+    const platform::headless::ShownDialog& registerScore(int32_t score,
+                                                         std::vector<DialogAnswer> answers) {
+        startGame();
+        backend().dialogs->answer(DialogAnswer::press(6));
+        for (auto& a : answers) backend().dialogs->answer(a);
+        endGameWithScore(score);
+        EXPECT_GE(until([&] { return dialogsShown(131) == 1; }, 400), 0);
+        for (const auto& d : backend().dialogs->shown)
+            if (d.number == 131) return d;
+        static platform::headless::ShownDialog none;
+        return none;
+    }
+    std::vector<std::string>& urls() { return backend().shell->opened; }
+    std::string storedLastLogin() {
+        platform::Registry& r = platform::registry();
+        auto key = r.createKey("SOFTWARE\\tolvo\\Zorvik", nullptr);
+        uint8_t buf[256] = {};
+        uint32_t size = sizeof buf;
+        platform::RegistryType type{};
+        if (!r.queryValue(key, "lastLogin", &type, buf, &size)) return "<none>";
+        return std::string(reinterpret_cast<char*>(buf), size);
+    }
+    // The game keeps playing: a pass after the dialog runs exactly one tick.
+    void expectGameGoesOn() {
+        ticks(3);
+        EXPECT_EQ(game().ticksLastPass, 1u);
+        EXPECT_FALSE(session->quitting());
+    }
+};
+
+std::string pathOf(const std::string& url, const std::string& base) {
+    return url.rfind(base, 0) == 0 ? url.substr(base.size()) : std::string();
+}
+
+std::string cookieValue(const httplib::Result& r, const std::string& name) {
+    if (!r) return {};
+    for (auto [it, end] = r->headers.equal_range("Set-Cookie"); it != end; ++it) {
+        const std::string& c = it->second;
+        if (c.rfind(name + "=", 0) == 0)
+            return c.substr(name.size() + 1, c.find(';') - name.size() - 1);
+    }
+    return {};
+}
+
+TEST_F(OnlineEndToEnd, RegistrationStoresTheScoreAndTheTicketSignsInOnce) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server;
+    server.addMember(kLogin, kPassword);
+    setServerOverride(server.url());
+    start();
+    const auto& dialog =
+        registerScore(120, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+                            DialogAnswer::press(1)});
+    EXPECT_EQ(dialog.initCaption, "Register your score (120)");
+    EXPECT_EQ(dialog.initFocus, 1003);  // no login known yet
+    EXPECT_TRUE(dialog.ended);
+    EXPECT_EQ(online::scoreReport.status, 0) << online::scoreReport.message;  // a new best
+    EXPECT_EQ(online::scoreReport.score, 0);
+    EXPECT_EQ(bestScore.get(), 0);
+    EXPECT_EQ(game().score(), 0);
+    ASSERT_FALSE(backend().dialogs->messages.empty());
+    EXPECT_EQ(backend().dialogs->messages.back().caption, "Reg OK");
+    EXPECT_EQ(storedLastLogin(), kLogin);
+
+    ASSERT_EQ(urls().size(), 1u);
+    const std::string path = pathOf(urls()[0], server.url());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        path, m,
+        std::regex("^/user/default\\.asp\\?computerid=[0-9A-F-]{36}&gameid=36&loginname=ann%40x\\."
+                   "example&ticket=([A-Za-z0-9_-]{22,})&showable=1$")))
+        << urls()[0];
+    EXPECT_EQ(urls()[0].find("s3cret"), std::string::npos);
+
+    httplib::Client web("127.0.0.1", server.port);
+    auto first = web.Get(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 303);
+    const std::string signedIn = cookieValue(first, "zs");
+    ASSERT_FALSE(signedIn.empty());
+    const std::string page = first->get_header_value("Location");
+    EXPECT_EQ(page.find("ticket"), std::string::npos);
+    auto mine = web.Get(page, {{"Cookie", "zs=" + signedIn}});
+    ASSERT_TRUE(mine);
+    EXPECT_NE(mine->body.find("Your best, Ann"), std::string::npos);
+    EXPECT_NE(mine->body.find("<strong>120</strong>"), std::string::npos);
+
+    auto again = web.Get(path);  // the same ticket a second time
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(cookieValue(again, "zs").empty());
+
+    // The password stays in memory for the run only.
+    session->shutdown();
+    for (char c : online::scoreReport.password) EXPECT_EQ(c, '\0');
+}
+
+TEST_F(OnlineEndToEnd, UnknownLoginAndWrongPasswordOpenTheirPagesAndTheScoreStays) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server;
+    server.addMember(kLogin, kPassword);
+    setServerOverride(server.url());
+    start();
+    const auto& dialog = registerScore(
+        75, {DialogAnswer::type(1003, "nobody@x.example"), DialogAnswer::type(1004, "pw"),
+             DialogAnswer::press(1), DialogAnswer::type(1003, kLogin), DialogAnswer::press(1)});
+    EXPECT_FALSE(dialog.ended);  // still open when the script ran out
+    EXPECT_EQ(dialog.texts.at(1), "Try again");
+    const std::vector<std::string> expected = {
+        server.url() + "/redirect.asp?gameid=36&button=new_user",
+        server.url() + "/getpass.asp?mail=ann%40x.example"};
+    EXPECT_EQ(urls(), expected);
+    EXPECT_EQ(bestScore.get(), 75);
+    EXPECT_EQ(storedLastLogin(), "<none>");
+    // The registration can still be made from the menu.
+    backend().dialogs->answer(DialogAnswer::type(1004, kPassword));
+    backend().dialogs->answer(DialogAnswer::enter());
+    backend().window->chooseMenu(40007);
+    tick();
+    EXPECT_EQ(dialogsShown(131), 2);
+    EXPECT_EQ(backend().dialogs->last()->initFocus, 1);  // login and password known
+    EXPECT_EQ(online::scoreReport.status, 0) << online::scoreReport.message;
+    EXPECT_EQ(bestScore.get(), 0);
+}
+
+TEST_F(OnlineEndToEnd, NewerVersionOpensItsPageAndStillRegisters) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server({"--current-version", "5"});
+    server.addMember(kLogin, kPassword);
+    setServerOverride(server.url());
+    start();
+    backend().dialogs->answerMessage(platform::kIdCancel);  // no member page
+    const auto& dialog =
+        registerScore(30, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+                           DialogAnswer::press(1)});
+    EXPECT_TRUE(dialog.ended);
+    EXPECT_EQ(online::scoreReport.versionGameId, 5) << online::scoreReport.message;
+    EXPECT_EQ(online::scoreReport.status, 0) << online::scoreReport.message;
+    EXPECT_EQ(urls(), std::vector<std::string>{server.url() + "/version.asp?gameid=5"});
+    EXPECT_EQ(bestScore.get(), 0);
+    EXPECT_EQ(storedLastLogin(), kLogin);
+}
+
+TEST_F(OnlineEndToEnd, SendGamePutsAMailInTheOutboxOnceThePageIsPosted) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server;
+    setServerOverride(server.url());
+    start();
+    tick();
+    for (auto a :
+         {DialogAnswer::type(1014, "ann@x.example"), DialogAnswer::type(1017, "bob@y.example"),
+          DialogAnswer::press(1), DialogAnswer::escape()})
+        backend().dialogs->answer(a);
+    backend().window->chooseMenu(40031);
+    tick();
+    const auto* dialog = backend().dialogs->last();
+    ASSERT_EQ(dialog->number, 380u);
+    EXPECT_TRUE(dialog->ended);
+    EXPECT_EQ(dialog->texts.at(1017), "");  // emptied for the next friend
+    EXPECT_EQ(dialog->texts.at(1014), "ann@x.example");
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    EXPECT_EQ(backend().dialogs->messages[0].caption, "The game has been sent");
+    ASSERT_EQ(urls().size(), 1u);
+    const std::string path = pathOf(urls()[0], server.url());
+    EXPECT_NE(path.find("/sendgamefromgame.asp?computerid="), std::string::npos);
+    EXPECT_NE(path.find("&gameid=36&from=ann%40x.example&to=bob%40y.example"), std::string::npos);
+
+    std::string before;
+    server.admin({"outbox", "list"}, &before);
+    EXPECT_EQ(before.find("bob@y.example"), std::string::npos);
+
+    httplib::Client web("127.0.0.1", server.port);
+    auto form = web.Get(path);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->status, 200);
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(form->body, m, std::regex("name=\"csrf\" value=\"([A-Za-z0-9_-]+)\"")));
+    std::string cookies;
+    for (auto [it, end] = form->headers.equal_range("Set-Cookie"); it != end; ++it)
+        cookies += (cookies.empty() ? "" : "; ") + it->second.substr(0, it->second.find(';'));
+    auto sent = web.Post("/sendgamefromgame.asp", {{"Cookie", cookies}},
+                         httplib::Params{{"csrf", m[1]},
+                                         {"computerid", "x"},
+                                         {"from", "ann@x.example"},
+                                         {"to", "bob@y.example"}});
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status, 200) << sent->body;
+    std::string after;
+    server.admin({"outbox", "list"}, &after);
+    EXPECT_NE(after.find("bob@y.example"), std::string::npos) << after;
+}
+
+TEST_F(OnlineEndToEnd, ServerDownLeavesTheDialogSendingAndTheGameGoesOn) {
+    setServerOverride("http://127.0.0.1:" + std::to_string(test::closedPort()));
+    start();
+    const auto& dialog =
+        registerScore(40, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+                           DialogAnswer::press(1)});
+    EXPECT_FALSE(dialog.ended);
+    EXPECT_EQ(dialog.texts.at(1), "Sending...");
+    EXPECT_EQ(online::scoreReport.status, platform::kNetErrorBase + 7);
+    EXPECT_TRUE(urls().empty());
+    EXPECT_EQ(bestScore.get(), 40);
+    expectGameGoesOn();
+}
+
+TEST_F(OnlineEndToEnd, SilentServerTimesOutWhileTheDialogKeepsDrawing) {
+    test::FakePeer silent(test::FakePeer::Mode::Silent);
+    setServerOverride(silent.url());
+    start();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto& dialog =
+        registerScore(40, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+                           DialogAnswer::press(1)});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(seconds, 19.0);
+    EXPECT_LT(seconds, 40.0);
+    EXPECT_EQ(online::scoreReport.status, platform::kNetErrorBase + 28);  // timed out
+    EXPECT_EQ(dialog.texts.at(1), "Sending...");
+    // Kept alive every few milliseconds while it waited.
+    EXPECT_GT(dialog.redraws, 500);
+    expectGameGoesOn();
+}
+
+TEST_F(OnlineEndToEnd, MissingLibraryOpensTheDownloadPageAndTheGameGoesOn) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server;
+    setServerOverride(server.url());
+    setenv("ZORVIK_HTTP_LIBRARY", "libzorvik-no-http.so.4", 1);
+    start();
+    const auto& dialog =
+        registerScore(55, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+                           DialogAnswer::press(1)});
+    EXPECT_EQ(online::scoreReport.status, -1);
+    EXPECT_EQ(dialog.texts.at(1), "Try again");
+    EXPECT_EQ(urls(), std::vector<std::string>{server.url() + "/dll/"});
+    EXPECT_EQ(online::scoreReport.score, 0);
+    // Send-game without the library opens its page as built.
+    backend().dialogs->answer(DialogAnswer::type(1017, "bob@y.example"));
+    backend().dialogs->answer(DialogAnswer::press(1));
+    backend().dialogs->answerMessage(platform::kIdNo);
+    backend().window->chooseMenu(40031);
+    tick();
+    ASSERT_EQ(urls().size(), 2u);
+    EXPECT_NE(urls()[1].find("&to=bob%40y.example"), std::string::npos);
+    expectGameGoesOn();
+}
+
+// The headless runner's own script: fields typed, answers given, pages printed.
+TEST_F(OnlineEndToEnd, ScriptedSendGamePrintsThePageItOpens) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server;
+    setServerOverride(server.url());
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(
+        parseKeyScript("@3 menu 40031\n"
+                       "answer type 1014 ann@x.example\n"
+                       "answer type 1017 my friend@y.example\n"
+                       "answer ok\n"
+                       "answer escape\n",
+                       script, error))
+        << error;
+    std::ostringstream out;
+    EXPECT_EQ(runKeyScript(script, 7, 5, out, ""), 0);
+    const std::string lines = out.str();
+    const size_t url = lines.find("url=" + server.url() + "/sendgamefromgame.asp?computerid=");
+    ASSERT_NE(url, std::string::npos) << lines;
+    EXPECT_NE(lines.find("&from=ann%40x.example&to=my%20friend%40y.example\ntick=3 "),
+              std::string::npos)
+        << lines;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnlineEndToEnd, TamperedScoreIsKeptForReviewAndNotRegistered) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server;
+    server.addMember(kLogin, kPassword);
+    setServerOverride(server.url());
+    start();
+    tamperFlag = true;
+    const auto& dialog =
+        registerScore(90, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+                           DialogAnswer::press(1)});
+    tamperFlag = false;
+    EXPECT_EQ(online::scoreReport.status, report::status::kInconsistent);
+    EXPECT_EQ(dialog.texts.at(1), "Sending...");
+    EXPECT_EQ(bestScore.get(), 90);
+    EXPECT_TRUE(urls().empty());
+}
+
+}  // namespace
