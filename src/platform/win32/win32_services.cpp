@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_keyboard.h"
+#include "platform/win32/win32_online.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_window.h"
 
@@ -26,6 +27,11 @@ Win32Window* windowObject = nullptr;
 Audio* audioObject = nullptr;
 Dialogs* dialogsObject = nullptr;
 Win32Registry* registryObject = nullptr;
+Win32UserData* userDataObject = nullptr;
+Win32Shell* shellObject = nullptr;
+InternetLibrary* internetObject = nullptr;
+Win32System* systemObject = nullptr;
+Win32Pictures* picturesObject = nullptr;
 }  // namespace
 
 bool installServices(const Win32Options& options) {
@@ -38,6 +44,12 @@ bool installServices(const Win32Options& options) {
     audioObject = createAudio(*windowObject);
     dialogsObject = createDialogs(*windowObject);
     registryObject = new Win32Registry(options.machineKeys);
+    // Without a folder to keep them in, the player's files live for this run only.
+    userDataObject = new Win32UserData(appDataFolder());
+    shellObject = new Win32Shell();
+    internetObject = createWinInet();
+    systemObject = new Win32System();
+    picturesObject = new Win32Pictures();
 
     Services s;
     s.clock = clockObject;
@@ -46,6 +58,11 @@ bool installServices(const Win32Options& options) {
     s.audio = audioObject;
     s.dialogs = dialogsObject;
     s.registry = registryObject;
+    s.userData = userDataObject;
+    s.shell = shellObject;
+    s.internet = internetObject;
+    s.system = systemObject;
+    s.pictures = picturesObject;
     install(s);
     return true;
 }

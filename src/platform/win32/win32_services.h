@@ -18,7 +18,8 @@ struct Win32Options {
     std::vector<std::string> machineKeys;
 };
 
-// Installs clock, keyboard, window, audio, dialogs and registry.
+// Installs every capability: clock, keyboard, window, audio, dialogs, registry, the
+// player's files, browser, HTTP, machine facts and screenshots.
 bool installServices(const Win32Options& options);
 void shutdownServices();
 
