@@ -22,14 +22,13 @@ int flock(int fd, int operation) {
         return -1;
     }
     HANDLE file = reinterpret_cast<HANDLE>(os);
-    OVERLAPPED whole{};  // from offset 0, for the largest length: the whole file
-    const BOOL done =
-        (operation & 8)  // LOCK_UN
-            ? UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole)
-            : LockFileEx(file,
-                         ((operation & 2) ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
-                             ((operation & 4) ? LOCKFILE_FAIL_IMMEDIATELY : 0),
-                         0, MAXDWORD, MAXDWORD, &whole);
+    OVERLAPPED whole{};                // from offset 0, for the largest length: the whole file
+    const BOOL done = (operation & 8)  // LOCK_UN
+                          ? UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole)
+                          : LockFileEx(file,
+                                       ((operation & 2) ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
+                                           ((operation & 4) ? LOCKFILE_FAIL_IMMEDIATELY : 0),
+                                       0, MAXDWORD, MAXDWORD, &whole);
     if (done) return 0;
     errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EINVAL;
     return -1;
@@ -53,4 +52,6 @@ extern "C" void* dlopen(const char* file, int) { return LoadLibraryA(file); }
 extern "C" void* dlsym(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
-extern "C" int dlclose(void* library) { return FreeLibrary(static_cast<HMODULE>(library)) ? 0 : -1; }
+extern "C" int dlclose(void* library) {
+    return FreeLibrary(static_cast<HMODULE>(library)) ? 0 : -1;
+}

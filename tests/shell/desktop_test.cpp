@@ -11,6 +11,7 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -266,7 +267,12 @@ TEST_F(DesktopTest, ScreenshotIsThePresentedPictureAtTwiceItsSize) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind("zorvik-", 0), 0u);
     EXPECT_EQ(files[0].extension(), ".png");
-    EXPECT_NE(backend().window->note.find(files[0].string()), std::string::npos);
+    // The same path whichever separators it was written with (a Windows build mixes them).
+    auto slashes = [](std::string p) {
+        std::replace(p.begin(), p.end(), '\\', '/');
+        return p;
+    };
+    EXPECT_NE(slashes(backend().window->note).find(slashes(files[0].string())), std::string::npos);
 
     const std::string bytes = readFile(files[0].string());
     int w = 0, h = 0, n = 0;

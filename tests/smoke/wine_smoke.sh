@@ -210,8 +210,9 @@ xdotool key space
 sleep 2
 close_game
 second=$(query | awk '$1 == "time" {print $3}')
-# The second run writes what it read plus what it played to a finish: never less.
-[ $((first)) -gt 0 ] || fail "the first run stored no play time"
+# Only finished stretches of play count, so a run closed mid-game may store 0; the value
+# must be there all the same. The second run writes what it read plus what it played to a
+# finish: never less.
 [ $((second)) -ge $((first)) ] || fail "play time went from $first to $second: the second run lost it"
 step "play time after the second run: $second"
 echo "wine smoke: passed; screenshots in $shots"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,16 @@ namespace platform::posix {
 
 namespace {
 
+// A Windows build (the headless backend's tests) also takes a path from a drive's root.
+bool isAbsolute(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() > 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+        (path[2] == '\\' || path[2] == '/'))
+        return true;
+#endif
+    return !path.empty() && path[0] == '/';
+}
+
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
@@ -30,7 +41,7 @@ std::string env(const char* name) {
 // are meant, as the file's own header says.
 std::string fromUserDirs(const std::string& home) {
     std::string config = env("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home + "/.config";
+    if (!isAbsolute(config)) config = home + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line;
     while (std::getline(in, line)) {
@@ -40,7 +51,7 @@ std::string fromUserDirs(const std::string& home) {
         if (end == std::string::npos) return {};
         std::string value = line.substr(key.size(), end - key.size());
         if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, home);
-        return value.empty() || value[0] != '/' ? std::string() : value;
+        return isAbsolute(value) ? value : std::string();
     }
     return {};
 }
@@ -66,7 +77,7 @@ void collect(void* context, void* data, int size) {
 std::string pictureFolder() {
     std::string base = env("XDG_PICTURES_DIR");
     const std::string home = env("HOME");
-    if (base.empty() || base[0] != '/') base = home.empty() ? std::string() : fromUserDirs(home);
+    if (!isAbsolute(base)) base = home.empty() ? std::string() : fromUserDirs(home);
     if (base.empty() && !home.empty()) base = home + "/Pictures";
     return base.empty() ? base : base + "/Zorvik";
 }

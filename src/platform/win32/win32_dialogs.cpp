@@ -2,6 +2,8 @@
 // (DLGTEMPLATE and its items) run by DialogBoxIndirectParam, owned by the main window or
 // by the dialog under it; message boxes are the system's own.
 #include <windows.h>
+// After windows.h, which it builds on: the trackbar of the sliders.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,7 +91,16 @@ void controlStyle(const DialogControl& c, DWORD& style, DWORD& exStyle, WORD& at
             if (c.style & ctl::AutoHScroll) style |= ES_AUTOHSCROLL;
             if (c.style & ctl::Password) style |= ES_PASSWORD;
             break;
+        case ControlKind::Slider:
+            atom = 0;  // named by its class: the trackbar of the common controls
+            style |= TBS_HORZ | TBS_NOTICKS | TBS_BOTH;
+            break;
     }
+}
+
+bool isSlider(HWND item) {
+    wchar_t name[32] = {};
+    return item && GetClassNameW(item, name, 32) > 0 && lstrcmpiW(name, TRACKBAR_CLASSW) == 0;
 }
 
 std::vector<WORD> buildTemplate(const DialogTemplate& t) {
@@ -118,9 +129,14 @@ std::vector<WORD> buildTemplate(const DialogTemplate& t) {
         w.word(WORD(c.width));
         w.word(WORD(c.height));
         w.word(c.id);
-        w.word(0xFFFF);
-        w.word(atom);
-        w.text(widen(c.text));
+        if (atom) {
+            w.word(0xFFFF);
+            w.word(atom);
+        } else {
+            w.text(TRACKBAR_CLASSW);
+        }
+        // A slider's value is set once it exists (setItemText), not as its title.
+        w.text(c.kind == ControlKind::Slider ? std::wstring() : widen(c.text));
         w.word(0);  // no creation data
     }
     return w.words;
@@ -133,11 +149,25 @@ public:
 
     void setCaption(std::string_view text) override { SetWindowTextW(hwnd, widen(text).c_str()); }
     void setItemText(uint16_t id, std::string_view text) override {
+        HWND item = GetDlgItem(hwnd, id);
+        if (isSlider(item)) {
+            // A whole number from 0 to 100; anything else reads as 0.
+            int value = 0;
+            for (char c : text) {
+                if (c < '0' || c > '9') break;
+                value = std::min(100, value * 10 + (c - '0'));
+            }
+            SendMessageW(item, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+            SendMessageW(item, TBM_SETPOS, TRUE, value);
+            return;
+        }
         SetDlgItemTextW(hwnd, id, widen(text).c_str());
     }
     std::string itemText(uint16_t id, size_t maxChars) const override {
         HWND item = GetDlgItem(hwnd, id);
         if (!item) return {};
+        if (isSlider(item))
+            return std::to_string(SendMessageW(item, TBM_GETPOS, 0, 0)).substr(0, maxChars);
         std::wstring buffer(size_t(GetWindowTextLengthW(item)) + 1, L'\0');
         int n = GetWindowTextW(item, buffer.data(), int(buffer.size()));
         buffer.resize(size_t(std::max(0, n)));
@@ -191,6 +221,12 @@ public:
                 // the edit fields' notifications are not commands.
                 if ((HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == 1) && !self->ended)
                     self->proc(*self, DialogMessage::Command, LOWORD(wParam));
+                return TRUE;
+            case WM_HSCROLL:
+                // A slider moved: its identifier as a command, so the dialog can follow it.
+                if (lParam && !self->ended)
+                    self->proc(*self, DialogMessage::Command,
+                               uint16_t(GetDlgCtrlID(reinterpret_cast<HWND>(lParam))));
                 return TRUE;
             case WM_MOVE:
                 if (!self->ended) self->proc(*self, DialogMessage::Move, 0);
@@ -259,6 +295,11 @@ public:
     explicit Win32Dialogs(Win32Window& w) : window(w) {}
 
     int run(const DialogTemplate& tpl, const DialogProc& proc) override {
+        static const bool commonControls = [] {
+            INITCOMMONCONTROLSEX init{sizeof init, ICC_BAR_CLASSES};
+            return InitCommonControlsEx(&init) != FALSE;
+        }();
+        (void)commonControls;
         std::vector<WORD> bytes = buildTemplate(tpl);
         HWND owner = currentOwner();
         Running dialog(proc, owner);

@@ -176,8 +176,8 @@ public:
                       INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI |
                       INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_PRAGMA_NOCACHE;
         if (c->second.secure) flags |= INTERNET_FLAG_SECURE;
-        HINTERNET h = api.openRequest(c->second.handle, v.c_str(), target.c_str(), nullptr,
-                                      nullptr, nullptr, flags, 0);
+        HINTERNET h = api.openRequest(c->second.handle, v.c_str(), target.c_str(), nullptr, nullptr,
+                                      nullptr, flags, 0);
         if (!h) return failFromSystem(GetLastError());
         const NetHandle id = next++;
         requests[id].handle = h;
@@ -222,8 +222,8 @@ public:
             return false;
         }
         if (!outcome->ok) {
-            lastCode = outcome->error >= DWORD(kNetErrorBase) ? int(outcome->error)
-                                                              : kNetErrorBase + 2;
+            lastCode =
+                outcome->error >= DWORD(kNetErrorBase) ? int(outcome->error) : kNetErrorBase + 2;
             lastText = outcome->text;
             return false;
         }
@@ -288,10 +288,9 @@ public:
 private:
     static void exchange(const Api& api, HMODULE library, HINTERNET request, std::string& headers,
                          std::string& body, Outcome& out) {
-        const BOOL sent =
-            api.sendRequest(request, headers.empty() ? nullptr : headers.c_str(),
-                            DWORD(headers.size()), body.empty() ? nullptr : body.data(),
-                            DWORD(body.size()));
+        const BOOL sent = api.sendRequest(request, headers.empty() ? nullptr : headers.c_str(),
+                                          DWORD(headers.size()),
+                                          body.empty() ? nullptr : body.data(), DWORD(body.size()));
         if (!sent) {
             describe(api, library, GetLastError(), out);
             return;
@@ -327,8 +326,7 @@ private:
         char text[512] = {};
         const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       library, error, 0, text,
-                                       sizeof text, nullptr);
+                                       library, error, 0, text, sizeof text, nullptr);
         out.text.assign(text, n);
         while (!out.text.empty() && (out.text.back() == '\n' || out.text.back() == '\r'))
             out.text.pop_back();

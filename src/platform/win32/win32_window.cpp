@@ -180,9 +180,9 @@ bool Win32Window::create(const WindowOptions& o) {
     // The frame (title, borders, menu bar) around a client of no size, for the zoom that fits.
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, kWindowedStyle, menuBar != nullptr, 0);
-    integerScale = zoomToFit(work.right - work.left, work.bottom - work.top,
-                             frame.right - frame.left, frame.bottom - frame.top,
-                             options.clientWidth, options.clientHeight);
+    integerScale =
+        zoomToFit(work.right - work.left, work.bottom - work.top, frame.right - frame.left,
+                  frame.bottom - frame.top, options.clientWidth, options.clientHeight);
     if (o.zoom > 0) integerScale = std::min(integerScale, o.zoom);
     RECT r{0, 0, options.clientWidth * integerScale, options.clientHeight * integerScale};
     AdjustWindowRectEx(&r, kWindowedStyle, menuBar != nullptr, 0);
