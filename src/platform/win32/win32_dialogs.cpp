@@ -144,7 +144,7 @@ std::vector<WORD> buildTemplate(const DialogTemplate& t) {
 
 class Running : public DialogHost {
 public:
-    Running(const DialogProc& p, HWND o) : proc(p), owner(o) {}
+    Running(const DialogTemplate& t, const DialogProc& p, HWND o) : tpl(t), proc(p), owner(o) {}
     ~Running() override { freeBrushes(); }
 
     void setCaption(std::string_view text) override { SetWindowTextW(hwnd, widen(text).c_str()); }
@@ -207,6 +207,9 @@ public:
             auto* self = reinterpret_cast<Running*>(lParam);
             self->hwnd = hwnd;
             self->centre();
+            // A slider starts at the value its template gives as its text.
+            for (const DialogControl& c : self->tpl.controls)
+                if (c.kind == ControlKind::Slider) self->setItemText(c.id, c.text);
             self->initialising = true;
             self->proc(*self, DialogMessage::Init, 0);
             self->initialising = false;
@@ -280,6 +283,7 @@ private:
         background = nullptr;
     }
 
+    const DialogTemplate& tpl;
     const DialogProc& proc;
     HWND owner;
     ReadOnlyColours colours;
@@ -302,7 +306,7 @@ public:
         (void)commonControls;
         std::vector<WORD> bytes = buildTemplate(tpl);
         HWND owner = currentOwner();
-        Running dialog(proc, owner);
+        Running dialog(tpl, proc, owner);
         stack.push_back(&dialog);
         INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                             reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner,

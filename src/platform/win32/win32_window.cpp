@@ -177,12 +177,8 @@ bool Win32Window::create(const WindowOptions& o) {
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     menuBar = hasMenu ? buildMenu(ownMenu, true, shownMenu) : nullptr;
-    // The frame (title, borders, menu bar) around a client of no size, for the zoom that fits.
-    RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, kWindowedStyle, menuBar != nullptr, 0);
-    integerScale =
-        zoomToFit(work.right - work.left, work.bottom - work.top, frame.right - frame.left,
-                  frame.bottom - frame.top, options.clientWidth, options.clientHeight);
+    windowedStyle = kWindowedStyle;
+    integerScale = maxZoom();
     if (o.zoom > 0) integerScale = std::min(integerScale, o.zoom);
     RECT r{0, 0, options.clientWidth * integerScale, options.clientHeight * integerScale};
     AdjustWindowRectEx(&r, kWindowedStyle, menuBar != nullptr, 0);
@@ -211,6 +207,32 @@ bool Win32Window::create(const WindowOptions& o) {
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);
+    return true;
+}
+
+int Win32Window::maxZoom() const {
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The frame (title, borders, menu bar) around a client of no size.
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, DWORD(windowedStyle), hasMenu, 0);
+    return zoomToFit(work.right - work.left, work.bottom - work.top, frame.right - frame.left,
+                     frame.bottom - frame.top, options.clientWidth, options.clientHeight);
+}
+
+bool Win32Window::setZoom(int z) {
+    if (z < 1 || z > maxZoom()) return false;
+    if (z == integerScale) return true;
+    integerScale = z;
+    // Full screen keeps its own scale; the window takes the new size when it comes back.
+    if (hwnd && !full) {
+        RECT r{0, 0, options.clientWidth * integerScale, options.clientHeight * integerScale};
+        AdjustWindowRectEx(&r, DWORD(windowedStyle), menuBar != nullptr, 0);
+        SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        fitWindow();
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     void present(const uint32_t* pixels, int width, int height, int x, int y) override;
     bool setFullScreen(bool on) override;
     bool fullScreen() const override { return full; }
+    int zoom() const override { return integerScale; }
+    int maxZoom() const override;
+    bool setZoom(int zoom) override;
     void clientSize(int& width, int& height) const override;
     Menu* menu() override { return hasMenu ? &ownMenu : nullptr; }
     ButtonHandle createButton(const std::string& caption, int x, int y, int width, int height,

@@ -2,6 +2,8 @@
 // and the registry, read back with the system's own functions.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <commctrl.h>
 
 #include <string>
 #include <thread>
@@ -74,6 +76,21 @@ TEST_F(WindowFixture, ClientAreaIsThePictureAtTheWholeNumberZoom) {
     window.clientSize(w, h);
     EXPECT_EQ(w, 200);
     EXPECT_EQ(h, 100);
+}
+
+TEST_F(WindowFixture, ZoomStartsAtTheLargestThatFitsAndResizesTheClientArea) {
+    const int largest = window.maxZoom();
+    ASSERT_GE(largest, 1);
+    EXPECT_EQ(window.zoom(), largest);
+    for (int z : {0, -1, largest + 1}) EXPECT_FALSE(window.setZoom(z)) << z;
+    EXPECT_EQ(window.zoom(), largest);
+    for (int z = 1; z <= largest; ++z) {
+        ASSERT_TRUE(window.setZoom(z));
+        RECT c{};
+        GetClientRect(window.handle(), &c);
+        EXPECT_EQ(c.right - c.left, 200 * z);
+        EXPECT_EQ(c.bottom - c.top, 100 * z);
+    }
 }
 
 TEST_F(WindowFixture, MenuBarIsBuiltFromTheTreeAndFollowsItsChanges) {
@@ -288,6 +305,54 @@ TEST(Win32Dialogs, RunsTheTemplateAsARealDialogAndEndsWithTheProceduresResult) {
     EXPECT_TRUE(editStyle & WS_VSCROLL);
     EXPECT_EQ(typed, "alice");
     EXPECT_TRUE(IsWindowEnabled(owner.handle())) << "the owner is enabled again";
+}
+
+TEST(Win32Dialogs, SlidersHoldAWholeNumberToAHundredAndReportTheirMoves) {
+    WindowOptions o;
+    o.title = "owner";
+    o.clientWidth = 100;
+    o.clientHeight = 100;
+    Win32Window owner;
+    ASSERT_TRUE(owner.create(o));
+    std::unique_ptr<Dialogs> dialogs(createDialogs(owner));
+    DialogTemplate t;
+    std::string error;
+    ASSERT_TRUE(
+        parseDialogTemplate("DIALOG 150 60\n"
+                            "STYLE popup caption modalframe\n"
+                            "CAPTION \"Volume\"\n"
+                            "CONTROL 1002 slider \"30\" 5 5 120 14 tabstop\n"
+                            "CONTROL 1 defpushbutton \"OK\" 50 40 50 14 tabstop\n",
+                            t, &error))
+        << error;
+    std::vector<std::string> values;
+    bool moved = false;
+    dialogs->run(t, [&](DialogHost& d, DialogMessage m, uint16_t id) {
+        if (m == DialogMessage::Init) {
+            values.push_back(d.itemText(1002));  // the template's value
+            d.setItemText(1002, "75");
+            values.push_back(d.itemText(1002));
+            d.setItemText(1002, "250");
+            values.push_back(d.itemText(1002));
+            d.setItemText(1002, "x");
+            values.push_back(d.itemText(1002));
+            d.setItemText(1002, "40");
+            return;
+        }
+        if (m == DialogMessage::Paint && !moved) {
+            moved = true;
+            HWND dlg = GetParent(GetFocus());
+            HWND slider = GetDlgItem(dlg, 1002);
+            // What the trackbar sends its dialog when the player drags it.
+            PostMessageW(dlg, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 40),
+                         reinterpret_cast<LPARAM>(slider));
+        }
+        if (m == DialogMessage::Command && id == 1002) {
+            values.push_back(d.itemText(1002));
+            d.end(1);
+        }
+    });
+    EXPECT_EQ(values, (std::vector<std::string>{"30", "75", "100", "0", "40"}));
 }
 
 TEST(Win32Dialogs, EscapeAndTheCloseBoxAreCancel) {
