@@ -10,10 +10,8 @@ xpid=
 trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xpid=$!
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
+  source "$(dirname "$0")/../../tests/support/virtual_display.sh"
+  start_virtual_display "$work" 1024x768x24 || { echo "Xvfb did not start" >&2; exit 1; }
 fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export XDG_CONFIG_HOME="$work/config"

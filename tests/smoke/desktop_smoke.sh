@@ -32,14 +32,9 @@ fail() {
 }
 
 command -v openbox >/dev/null 2>&1 || { echo "desktop smoke: needs openbox; skipped" >&2; exit 77; }
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
-xpid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "desktop smoke: Xvfb did not start; skipped" >&2; exit 77; }
-export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display "$work" 1920x1080x24 ||
+  { echo "desktop smoke: Xvfb did not start; skipped" >&2; exit 77; }
 HOME="$work" openbox >"$work/wm.txt" 2>&1 &
 wmpid=$!
 sleep 0.7

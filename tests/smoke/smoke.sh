@@ -26,18 +26,11 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
-xpid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
+source "$(dirname "$0")/../support/virtual_display.sh"
+if ! start_virtual_display "$work" 1024x768x24; then
   echo "smoke: Xvfb did not start; skipped" >&2
   exit 77
 fi
-export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
 
 # With a window manager the title-bar buttons can be tried too.
 if command -v openbox >/dev/null 2>&1; then
