@@ -9,11 +9,35 @@ extern "C" int __wrap_rename(const char* from, const char* to) {
     return MoveFileExA(from, to, kReplaceExisting) ? 0 : -1;
 }
 
-// flock and readlink for the POSIX-style code (mingw-posix-compat.h), over the Windows API.
+// flock, readlink and dlopen for the POSIX-style code (mingw-posix-compat.h, dlfcn.h),
+// over the same few system calls, declared here the same way.
 #include <errno.h>
 #include <io.h>
+#include <stdint.h>
 #include <string.h>
-#include <windows.h>
+
+namespace {
+struct Overlapped {  // the system's OVERLAPPED: two words of status, the offset, an event
+    uintptr_t internal, internalHigh;
+    unsigned long offset, offsetHigh;
+    void* event;
+};
+constexpr unsigned long kAll = 0xFFFFFFFFul;
+constexpr unsigned long kExclusive = 0x2, kFailImmediately = 0x1;
+constexpr unsigned long kLockViolation = 33;
+}  // namespace
+
+extern "C" {
+__declspec(dllimport) int LockFileEx(void* file, unsigned long flags, unsigned long reserved,
+                                     unsigned long low, unsigned long high, Overlapped* at);
+__declspec(dllimport) int UnlockFileEx(void* file, unsigned long reserved, unsigned long low,
+                                       unsigned long high, Overlapped* at);
+__declspec(dllimport) unsigned long GetLastError();
+__declspec(dllimport) unsigned long GetModuleFileNameA(void* module, char* out, unsigned long size);
+__declspec(dllimport) void* LoadLibraryA(const char* file);
+__declspec(dllimport) void* GetProcAddress(void* module, const char* name);
+__declspec(dllimport) int FreeLibrary(void* module);
+}
 
 int flock(int fd, int operation) {
     const intptr_t os = _get_osfhandle(fd);
@@ -21,16 +45,16 @@ int flock(int fd, int operation) {
         errno = EBADF;
         return -1;
     }
-    HANDLE file = reinterpret_cast<HANDLE>(os);
-    OVERLAPPED whole{};                // from offset 0, for the largest length: the whole file
-    const BOOL done = (operation & 8)  // LOCK_UN
-                          ? UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole)
-                          : LockFileEx(file,
-                                       ((operation & 2) ? LOCKFILE_EXCLUSIVE_LOCK : 0) |
-                                           ((operation & 4) ? LOCKFILE_FAIL_IMMEDIATELY : 0),
-                                       0, MAXDWORD, MAXDWORD, &whole);
+    void* file = reinterpret_cast<void*>(os);
+    Overlapped whole{};               // from offset 0, for the largest length: the whole file
+    const int done = (operation & 8)  // LOCK_UN
+                         ? UnlockFileEx(file, 0, kAll, kAll, &whole)
+                         : LockFileEx(file,
+                                      ((operation & 2) ? kExclusive : 0) |
+                                          ((operation & 4) ? kFailImmediately : 0),
+                                      0, kAll, kAll, &whole);
     if (done) return 0;
-    errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EINVAL;
+    errno = GetLastError() == kLockViolation ? EWOULDBLOCK : EINVAL;
     return -1;
 }
 
@@ -39,7 +63,7 @@ long readlink(const char* path, char* buffer, size_t size) {
         errno = EINVAL;
         return -1;
     }
-    const DWORD n = GetModuleFileNameA(nullptr, buffer, DWORD(size));
+    const unsigned long n = GetModuleFileNameA(nullptr, buffer, (unsigned long)size);
     // A path that does not fit is reported as an error rather than cut short.
     if (n == 0 || n >= size) {
         errno = ENAMETOOLONG;
@@ -49,9 +73,5 @@ long readlink(const char* path, char* buffer, size_t size) {
 }
 
 extern "C" void* dlopen(const char* file, int) { return LoadLibraryA(file); }
-extern "C" void* dlsym(void* library, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-extern "C" int dlclose(void* library) {
-    return FreeLibrary(static_cast<HMODULE>(library)) ? 0 : -1;
-}
+extern "C" void* dlsym(void* library, const char* name) { return GetProcAddress(library, name); }
+extern "C" int dlclose(void* library) { return FreeLibrary(library) ? 0 : -1; }
