@@ -3,8 +3,10 @@
 // handle, a connection to one server, a request sent with headers and a body, its reply
 // read in pieces, URL canonicalisation, and the last error as a code and a text. The game
 // starts and plays without the library; only `load` then fails.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,29 @@ enum class NetLoad {
 // Error codes of the library's own failures start here, above every status a server
 // sends, so that a transport error is never read as a reply.
 constexpr int kNetErrorBase = 12000;
+
+// Every reply the game reads fits in one read of this many bytes; the rest is never read.
+constexpr size_t kNetReplyLimit = 16383;
+
+// A request's reply as the backends keep it once the exchange is over, read out in pieces.
+struct BufferedReply {
+    std::string reply;
+    size_t readPos = 0;
+    bool sent = false;
+
+    // The next bytes into `buffer` (raw: the caller terminates them where it needs text).
+    // False when nothing was received; the failure that caused it stays the last error.
+    bool read(char* buffer, size_t size, size_t* got) {
+        *got = 0;
+        if (!sent) return false;
+        const size_t n = std::min(size, reply.size() - readPos);
+        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+        std::memcpy(buffer, reply.data() + readPos, n);
+        readPos += n;
+        *got = n;
+        return true;
+    }
+};
 
 class InternetLibrary {
 public:

@@ -79,8 +79,7 @@ struct Symbol {
 // takes it and never answers.
 constexpr long kConnectTimeoutMs = 5000;
 constexpr long kExchangeTimeoutMs = 20000;
-// Every reply the game reads fits in one read of 16383 bytes.
-constexpr size_t kReplyLimit = 16383;
+constexpr size_t kReplyLimit = kNetReplyLimit;
 
 struct Root {
     std::string agent;
@@ -89,13 +88,10 @@ struct Connection {
     NetHandle root = 0;
     std::string base;
 };
-struct Request {
+struct Request : BufferedReply {
     NetHandle connection = 0;
     std::string verb, path;
-    std::string reply;
-    size_t readPos = 0;
     bool overflow = false;
-    bool sent = false;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
@@ -260,16 +256,7 @@ public:
     bool readFile(NetHandle request, char* buffer, size_t size, size_t* read) override {
         *read = 0;
         auto it = requests.find(request);
-        // Nothing was received: the failure that caused it stays the last error.
-        if (it == requests.end() || !it->second.sent) return false;
-        Request& r = it->second;
-        const size_t n = std::min(size, r.reply.size() - r.readPos);
-        // Raw reply bytes; the caller terminates them where it needs text.
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
-        std::memcpy(buffer, r.reply.data() + r.readPos, n);
-        r.readPos += n;
-        *read = n;
-        return true;
+        return it != requests.end() && it->second.read(buffer, size, read);
     }
 
     bool canonicalizeUrl(std::string_view url, std::string& out) override {

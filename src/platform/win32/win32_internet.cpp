@@ -27,8 +27,7 @@ namespace {
 // takes it and never answers.
 constexpr DWORD kConnectTimeoutMs = 5000;
 constexpr DWORD kExchangeTimeoutMs = 20000;
-// Every reply the game reads fits in one read of 16383 bytes; the rest is never read.
-constexpr size_t kReplyLimit = 16383;
+constexpr size_t kReplyLimit = kNetReplyLimit;
 constexpr DWORD kBusyEveryMs = 15;
 
 struct Api {
@@ -53,11 +52,8 @@ struct Connection {
     std::string prefix;  // the base URL's own path, before every request's
     bool secure = false;
 };
-struct Request {
+struct Request : BufferedReply {
     HINTERNET handle = nullptr;
-    std::string reply;
-    size_t readPos = 0;
-    bool sent = false;
 };
 
 // What the worker thread found: WinINet's error state is per thread.
@@ -235,16 +231,7 @@ public:
     bool readFile(NetHandle request, char* buffer, size_t size, size_t* read) override {
         *read = 0;
         auto it = requests.find(request);
-        // Nothing was received: the failure that caused it stays the last error.
-        if (it == requests.end() || !it->second.sent) return false;
-        Request& r = it->second;
-        const size_t n = std::min(size, r.reply.size() - r.readPos);
-        // Raw reply bytes; the caller terminates them where it needs text.
-        // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
-        std::memcpy(buffer, r.reply.data() + r.readPos, n);
-        r.readPos += n;
-        *read = n;
-        return true;
+        return it != requests.end() && it->second.read(buffer, size, read);
     }
 
     bool canonicalizeUrl(std::string_view url, std::string& out) override {
