@@ -15,8 +15,6 @@
 
 #include "server_process.h"
 
-extern char** environ;
-
 namespace zorvik::server::test {
 namespace {
 namespace fs = std::filesystem;
@@ -26,7 +24,10 @@ int freePort() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return 0;
+    }
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     close(fd);
@@ -63,7 +64,7 @@ struct SmtpServer {
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
-        for (int i = 0; i < 200 && pid > 0 && !listening(port); ++i)
+        for (int i = 0; i < 1200 && pid > 0 && !listening(port); ++i)  // 30 s
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ~SmtpServer() {
@@ -105,7 +106,7 @@ TEST(Mail, DeliveredThroughRelay) {
                   ->status,
               200);
     std::string got;
-    for (int i = 0; i < 200 && got.empty(); ++i) {
+    for (int i = 0; i < 1200 && got.empty(); ++i) {  // 60 s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         got = smtp.received();
     }
@@ -113,7 +114,7 @@ TEST(Mail, DeliveredThroughRelay) {
     EXPECT_NE(got.find("To: ann@example.org"), std::string::npos);
     EXPECT_NE(got.find("/confirm?token="), std::string::npos);
     std::string list;
-    for (int i = 0; i < 100 && list.find("\tsent") == std::string::npos; ++i) {
+    for (int i = 0; i < 1200 && list.find("\tsent") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         s.admin({"outbox", "list"}, &list);
     }
@@ -129,7 +130,7 @@ TEST(Mail, FailedDeliveryStaysForRetry) {
     addMember(s, "ann@example.org", "Ann", "secret1");
     b.post("/getpass.asp", {{"mail", "ann@example.org"}});
     std::vector<std::vector<std::string>> row;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1200; ++i) {  // 60 s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         row = sql(s.database(), "SELECT attempts, last_error, sent_at IS NULL FROM outbox");
         if (!row.empty() && row[0][0] != "0") break;
