@@ -1,31 +1,23 @@
-// The Windows program: the game on the native Windows backend. A windowed program
-// (linked for the GUI subsystem, so no console opens); mingw-w64's start-up calls main.
+// The desktop program on the native Windows backend. A windowed program (linked for the GUI
+// subsystem, so no console opens); mingw-w64's start-up calls main.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/win32/win32_services.h"
-#include "shell/commands.h"
-#include "shell/entry.h"
+#include "programs/desktop_backend.h"
 
-using namespace zorvik;
+namespace zorvik::programs {
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
-            setServerOverride(argv[++i]);  // web, redirect and score server for this run
-        } else {
-            std::fprintf(stderr, "usage: zorvik [--server URL]\n");
-            return 2;
-        }
-    }
+bool startBackend() {
     platform::win32::Win32Options options;
     // The computer's identity is the machine's; the play time and last login are the user's.
     options.machineKeys = {"SOFTWARE\\tolvo\\ComputerID"};
     if (!platform::win32::installServices(options)) {
         std::fprintf(stderr, "zorvik: the Windows services could not be started\n");
-        return 1;
+        return false;
     }
-    int result = zorvikMain();
-    platform::win32::shutdownServices();
-    return result;
+    return true;
 }
+
+void stopBackend() { platform::win32::shutdownServices(); }
+
+}  // namespace zorvik::programs

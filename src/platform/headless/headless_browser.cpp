@@ -1,7 +1,5 @@
-// Recorded URLs and fixed machine facts.
-#include "platform/headless/headless_online.h"
-
-#include <unistd.h>
+// Recorded URLs.
+#include "platform/headless/headless_browser.h"
 
 namespace zorvik {
 
@@ -10,25 +8,6 @@ namespace platform::headless {
 bool HeadlessShell::openUrl(std::string_view url) {
     opened.emplace_back(url);
     return browserWorks && isWebUrl(url);
-}
-
-std::string HeadlessSystem::executablePath() {
-    if (!exePath.empty()) return exePath;
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
-}
-
-bool HeadlessSystem::newGuid(std::array<uint8_t, 16>& out) {
-    if (!guidWorks) return false;
-    // A known sequence: identifier n is the bytes n*16 .. n*16+15.
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(guidsMade * 16 + i);
-    ++guidsMade;
-    return true;
-}
-
-uint32_t HeadlessSystem::seconds() {
-    return uint32_t(reads++ / (readsPerSecond ? readsPerSecond : 1));
 }
 
 }  // namespace platform::headless

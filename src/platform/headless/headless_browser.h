@@ -1,12 +1,9 @@
 #pragma once
-// The headless browser and machine: URLs are recorded instead of opened, and the machine
-// facts are fixed so that a run is the same on every machine. HTTP is the real library,
-// which tests point at servers on the loopback address.
+// The headless browser: URLs are recorded instead of opened.
 #include <string>
 #include <vector>
 
 #include "platform/shell.h"
-#include "platform/system.h"
 
 namespace zorvik {
 
@@ -18,25 +15,6 @@ public:
     std::vector<std::string> opened;  // every URL handed over, refused ones too
     bool browserWorks = true;         // false: behave as a desktop without a browser
     size_t reported = 0;              // how many of `opened` the runner has printed
-};
-
-class HeadlessSystem : public System {
-public:
-    OsVersion version() override { return osVersion; }
-    uint32_t processorType() override { return processor; }
-    std::string executablePath() override;
-    bool newGuid(std::array<uint8_t, 16>& out) override;
-    // Moves on one second every `readsPerSecond` reads, so the speed figure ends and is
-    // the same in every run.
-    uint32_t seconds() override;
-
-    OsVersion osVersion{6, 1, 0};
-    uint32_t processor = cpu::Amd64;
-    std::string exePath;  // empty: the running program's own file
-    bool guidWorks = true;
-    uint32_t guidsMade = 0;
-    uint32_t readsPerSecond = 1000;
-    uint64_t reads = 0;
 };
 
 }  // namespace platform::headless

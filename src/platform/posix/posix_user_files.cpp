@@ -1,12 +1,10 @@
-// The player's data files, whole and atomically replaced, and the user's name from the
-// password database.
-#include "platform/posix/user_files.h"
+// The player's data files atomically replaced, and the user's name from the password
+// database.
+#include "platform/posix/posix_user_files.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -16,41 +14,11 @@ namespace zorvik {
 
 namespace platform {
 
-UserFiles::UserFiles(std::string folder) : dir(std::move(folder)) {}
-
-FileRead UserFiles::read(const std::string& name, std::string& bytes, size_t maxBytes) {
-    bytes.clear();
-    if (dir.empty()) return FileRead::Missing;
-    int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-    char buf[16384];
-    while (bytes.size() <= maxBytes) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            bytes.clear();
-            return FileRead::Unreadable;
-        }
-        if (n == 0) break;
-        bytes.append(buf, size_t(n));
-    }
-    ::close(fd);
-    if (bytes.size() > maxBytes + 1) bytes.resize(maxBytes + 1);
-    return FileRead::Read;
+bool UserFiles::replaceFile(const std::string& path, const std::string& bytes) {
+    return writeFileAtomically(path, bytes);
 }
 
-bool UserFiles::write(const std::string& name, const std::string& bytes) {
-    return !dir.empty() && writeFileAtomically(path(name), bytes);
-}
-
-std::string UserFiles::keepAside(const std::string& name) {
-    return dir.empty() ? std::string() : moveAside(path(name));
-}
-
-std::string UserFiles::describe(const std::string& name) const {
-    return dir.empty() ? name + " (kept for this run only)" : path(name);
-}
+std::string UserFiles::moveFileAside(const std::string& path) { return moveAside(path); }
 
 std::string UserFiles::userName() const {
     // The full name is the first field of the comment; the login when there is none.
