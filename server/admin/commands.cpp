@@ -108,7 +108,7 @@ int runAdmin(CLI::App& app, const Config& config, const AdminArgs& a) {
             return 1;
         }
         std::printf("To: %s\nSubject: %s\n\n%s", m->recipient.c_str(), m->subject.c_str(),
-                    m->body.c_str());
+                    m->text().c_str());
         return 0;
     }
     return 2;

@@ -22,7 +22,8 @@ struct Config {
     std::string smtpUrl;  // e.g. smtp://127.0.0.1:2525; empty keeps mail in the outbox
     std::string mailFrom = "noreply@zorvik.invalid";
     int loginFailures = 10;          // failed logins or reports per login and per address…
-    int failureWindowSeconds = 900;  // …within this window before refusing
+    int failureWindowSeconds = 900;  // …within this window, then one try per backoff step…
+    int backoffSeconds = 30;         // …which starts here and doubles up to an hour
     int sendGameLimit = 5;           // send-game mails per computer, sender and recipient per hour
     std::uint64_t argonOps = 2;      // Argon2id time cost
     std::uint64_t argonMemKiB = 65536;
@@ -30,6 +31,7 @@ struct Config {
     int hashQueue = 64;     // waiting hashes beyond this are refused at once
     int httpThreads = 128;  // one per open connection (the library's model)
     int dbPool = 32;
+    int dbLeaseWaitMs = 2000;  // a request waits this long for a connection, then "busy"
     int readTimeoutSeconds = 5;
     std::vector<std::string> trustedProxies;
     std::string portFile;  // written with the bound port once listening (tests)

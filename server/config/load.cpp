@@ -87,6 +87,8 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          "failed logins per login and per address before refusing (10)");
     bind(app, *b, config, "--failure-window", "limits.failure_window_seconds",
          &Config::failureWindowSeconds, "window of the failure limit in seconds (900)");
+    bind(app, *b, config, "--backoff", "limits.backoff_seconds", &Config::backoffSeconds,
+         "seconds between attempts once the limit is reached, doubling up to an hour (30)");
     bind(app, *b, config, "--send-game-limit", "limits.send_game_per_hour", &Config::sendGameLimit,
          "send-game mails per computer, sender and recipient per hour (5)");
     bind(app, *b, config, "--argon-ops", "argon2.ops", &Config::argonOps, "Argon2id time cost (2)");
@@ -100,6 +102,8 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          "HTTP worker threads, one per open connection (128)");
     bind(app, *b, config, "--db-pool", "database_pool", &Config::dbPool,
          "database connections, opened as needed (32)");
+    bind(app, *b, config, "--db-lease-wait-ms", "database_lease_wait_ms", &Config::dbLeaseWaitMs,
+         "milliseconds a request waits for a free database connection before busy (2000)");
     bind(app, *b, config, "--read-timeout", "http.read_timeout_seconds",
          &Config::readTimeoutSeconds, "seconds a client may stay silent mid-request (5)");
     bind(app, *b, config, "--trusted-proxy", "http.trusted_proxies", &Config::trustedProxies,
