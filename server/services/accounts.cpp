@@ -59,6 +59,16 @@ bool AccountService::sameFormToken(const std::string& a, const std::string& b) {
     return sameSecret(a, b);
 }
 
+void AccountService::setMailBase(std::string url) {
+    std::lock_guard lock(baseMutex_);
+    mailBase_ = std::move(url);
+}
+
+std::string AccountService::mailBase() const {
+    std::lock_guard lock(baseMutex_);
+    return mailBase_;
+}
+
 void AccountService::mailsQueued() {
     if (mailer_) mailer_->poke();
 }
@@ -119,14 +129,14 @@ AccountResult AccountService::signUp(const SignUpForm& form, const std::string& 
                             kLinkMark +
                             "\n\nThe link works once, for three days. If you did not sign up, "
                             "ignore this mail.\n",
-                        now, config_.publicUrl + "/confirm?token=" + token);
+                        now, mailBase() + "/confirm?token=" + token);
         } else {
             // Same page either way, so that the form does not tell who is a member.
             enqueueMail(
                 *c, login, "Your Zorvik account",
                 "Someone tried to sign up with this address, which already has an account.\n"
                 "If you forgot your password: " +
-                    config_.publicUrl + "/getpass.asp\n",
+                    mailBase() + "/getpass.asp\n",
                 now);
         }
         tx.commit();
@@ -227,7 +237,7 @@ void AccountService::mailResetLink(const std::string& login) {
                         ",\n\nto choose a new password, open this link:\n\n" + kLinkMark +
                         "\n\nThe link works once, for one hour. If you did not ask for it, "
                         "ignore this mail.\n",
-                    now, config_.publicUrl + "/reset?token=" + token);
+                    now, mailBase() + "/reset?token=" + token);
         tx.commit();
     }
     mailsQueued();
@@ -292,7 +302,7 @@ AccountResult AccountService::sendGame(const std::string& rawFrom, const std::st
             "Hello,\n\nsomeone who gave the address " + from +
                 " (not checked by us) thinks you would like Zorvik, a small arcade game.\n\n"
                 "Get it here: " +
-                config_.publicUrl + "/download\n",
+                mailBase() + "/download\n",
             unixNow());
         mailsQueued();
         return {AccountAnswer::Done, "", to};

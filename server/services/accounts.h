@@ -87,6 +87,10 @@ public:
     static std::string newFormToken();
     static bool sameFormToken(const std::string& a, const std::string& b);
 
+    // The base of the links in mails (see mailBaseUrl); set once the port is known.
+    void setMailBase(std::string url);
+    std::string mailBase() const;
+
     // The admin's side.
     AccountResult addMember(const std::string& login, const std::string& name,
                             const std::string& password, bool confirmed);
@@ -111,6 +115,8 @@ private:
     // as long for strangers as for members.
     std::string dummyHash_;
     std::once_flag dummyOnce_;
+    mutable std::mutex baseMutex_;
+    std::string mailBase_;
 
     // The password-help requests waiting to be looked up and mailed.
     std::mutex resetMutex_;

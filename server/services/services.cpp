@@ -1,5 +1,9 @@
 #include "services/services.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/load.h"
 #include "members/crypto.h"
 
 namespace zorvik::server {
@@ -17,7 +21,19 @@ Services::Services(const Config& config, Role role)
                   : nullptr),
       lists(*db_),
       reports(config, *db_, hashes_),
-      accounts(config, *db_, hashes_, mailer_.get()) {}
+      accounts(config, *db_, hashes_, mailer_.get()) {
+    const int port = std::atoi(config.listen.c_str() + config.listen.rfind(':') + 1);
+    accounts.setMailBase(mailBaseUrl(config, port));
+}
+
+void Services::listeningOn(int port) {
+    const std::string base = mailBaseUrl(config_, port);
+    accounts.setMailBase(base);
+    std::string safe;
+    for (unsigned char ch : base) safe.push_back(ch < 0x20 || ch == '"' || ch == '\\' ? '?' : ch);
+    std::fprintf(stderr, "{\"event\":\"mail_links\",\"base\":\"%s\"%s}\n", safe.c_str(),
+                 config_.publicUrl.empty() ? ",\"from\":\"listen address; set public_url\"" : "");
+}
 
 Services::~Services() = default;
 

@@ -74,6 +74,9 @@ public:
     void backup(const std::string& path);
 
     int schemaVersion() const { return schemaVersion_; }
+    // The HTTP layer has bound `port`: links in mails point there unless public_url says
+    // otherwise. Says on stderr which base the mails use.
+    void listeningOn(int port);
     Health health();
     ServiceMetrics metrics() const;
 
