@@ -89,10 +89,7 @@ void openRegistrationDialog() {
     hooks.playTimeAtBest = playTimeAtBest;
     hooks.totalPlayTime = playTimeThisRun + storedPlayTime;
     hooks.clearScores = [] {
-        if (game) {
-            game->scoreCounter->set(0);
-            game->lastGameScore = 0;
-        }
+        if (game) game->clearScores();
         bestScore.set(0);
     };
     hooks.storeLastLogin = [](const std::string& login) {
@@ -208,7 +205,7 @@ BarGame* createGame() {
         platform::dialogs().messageBox(text, "Zorvik", platform::MessageButtons::Ok);
         afterDialog(*barGame);
     }
-    barGame->soundEffectsSwitch = &soundEffectsOn;
+    barGame->setSoundEffectsSwitch(&soundEffectsOn);
     game = barGame;
     return barGame;
 }
@@ -267,9 +264,9 @@ void shellPerPassSteps() {
     // score is kept by the game as well, so a new game started in the same tick as the
     // hold ended does not lose a new best.
     if (barGame->idle && !held) {
-        const int32_t finished = std::max(barGame->score(), barGame->lastGameScore);
+        const int32_t finished = std::max(barGame->score(), barGame->view().lastGameScore);
         noteFinishedGame(*barGame, finished);
-        barGame->lastGameScore = 0;
+        barGame->forgetLastGameScore();
         if (finished > bestScore.get()) {
             bestScore.set(finished);
             playTimeAtBest = playTimeThisRun;
@@ -284,8 +281,7 @@ void shellPerPassSteps() {
         // Keys that answered the question must not act on the picture behind it. That is
         // the game-over scene, unless a new game was chosen during its holds: then it is
         // the title, and a hold left on the game-over scene would delay the next game's.
-        Scene* behind = barGame->currentScene();
-        (behind ? behind : &barGame->gameOverScene)->hold(20);
+        barGame->holdPicture(20);
     }
     if (registrationRequested) {
         if (bestScore.get() > 0) {
@@ -298,8 +294,7 @@ void shellPerPassSteps() {
     if (askHighScoreName()) {
         afterDialog(*barGame);
         // As after the question: the keys that typed the name must not act on the game.
-        Scene* behind = barGame->currentScene();
-        (behind ? behind : &barGame->gameOverScene)->hold(20);
+        barGame->holdPicture(20);
     }
     if (infoPending) {
         runInfoDialog();
