@@ -5,9 +5,10 @@
 
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
-#include "platform/headless/headless_online.h"
+#include "platform/headless/headless_browser.h"
+#include "platform/headless/headless_machine_facts.h"
 #include "platform/platform.h"
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
 #include "shell/commands.h"
