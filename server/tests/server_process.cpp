@@ -143,6 +143,21 @@ void ServerProcess::kill9() {
     pid_ = -1;
 }
 
+int ServerProcess::terminate(int seconds) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill9();
+    return -1;
+}
+
 httplib::Client ServerProcess::client() const {
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
