@@ -21,7 +21,8 @@ std::string memberPageUrl(const Request& req) {
         if (!req.hasParam(k)) continue;
         url += sep;
         url += k;
-        url += "=" + html::urlEncode(req.param(k));
+        url += '=';
+        url += html::urlEncode(req.param(k));
         sep = '&';
     }
     return url;

@@ -137,7 +137,11 @@ TEST(HttpLimits, OversizedHeadsAndBodiesAreRefusedInBoundedMemory) {
     // Header lines that fit in bytes but not in number.
     RawConnection many(s.port());
     std::string head = "GET / HTTP/1.1\r\nHost: x\r\n";
-    for (int i = 0; i < 150; ++i) head += "A" + std::to_string(i) + ": b\r\n";
+    for (int i = 0; i < 150; ++i) {
+        head += 'A';
+        head += std::to_string(i);
+        head += ": b\r\n";
+    }
     many.send(head + "\r\n");
     EXPECT_EQ(statusOf(many.readReply()), 431);
     done = true;
@@ -197,9 +201,10 @@ TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
     std::vector<std::thread> signups;
     for (int i = 0; i < 4; ++i)
         signups.emplace_back([&, i] {
+            const std::string n = std::to_string(i);
             auto r = browsers[static_cast<std::size_t>(i)]->post(
-                "/signup", {{"login", "p" + std::to_string(i) + "@example.org"},
-                            {"name", "P" + std::to_string(i)},
+                "/signup", {{"login", std::string("p").append(n).append("@example.org")},
+                            {"name", std::string("P").append(n)},
                             {"password", "secret1"},
                             {"password2", "secret1"}});
             statuses[static_cast<std::size_t>(i)] = r ? r->status : -1;
@@ -235,9 +240,9 @@ TEST(HttpLimits, KeepAliveServesThousandsOnOneConnection) {
     EXPECT_EQ(ok, 3000);
     // HEAD: the length of the answer, no body.
     ASSERT_TRUE(conn.send("HEAD /robots.txt HTTP/1.1\r\nHost: x\r\n\r\n" + kGet));
-    const std::string head = conn.readReply();
+    const std::string head = conn.readReply(30, true);
     EXPECT_EQ(statusOf(head), 200);
-    EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "");
+    EXPECT_NE(headerOf(head, "Content-Length"), "0");
     EXPECT_EQ(statusOf(conn.readReply()), 200);
 }
 

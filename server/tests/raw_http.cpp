@@ -66,7 +66,7 @@ bool fill(int fd, std::string& buffer, bool& ended, std::chrono::steady_clock::t
 
 }  // namespace
 
-std::string RawConnection::readReply(double seconds) {
+std::string RawConnection::readReply(double seconds, bool headOnly) {
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<long>(seconds * 1000));
     for (;;) {
@@ -74,7 +74,8 @@ std::string RawConnection::readReply(double seconds) {
         if (headEnd != std::string::npos) {
             const std::string head = buffer_.substr(0, headEnd + 4);
             const std::string length = headerOf(head, "Content-Length");
-            const std::size_t total = headEnd + 4 + (length.empty() ? 0 : std::stoul(length));
+            const std::size_t total =
+                headEnd + 4 + (length.empty() || headOnly ? 0 : std::stoul(length));
             if (buffer_.size() >= total) {
                 std::string reply = buffer_.substr(0, total);
                 buffer_.erase(0, total);

@@ -17,9 +17,9 @@ public:
     bool open() const { return fd_ >= 0; }
     // False once the server has closed or reset the connection.
     bool send(std::string_view bytes);
-    // One whole answer (head and Content-Length body), or "" when the connection ends
-    // first or nothing comes within `seconds`.
-    std::string readReply(double seconds = 30);
+    // One whole answer (head and Content-Length body; the head alone for a HEAD), or ""
+    // when the connection ends first or nothing comes within `seconds`.
+    std::string readReply(double seconds = 30, bool headOnly = false);
     // True when the server ends the connection within `seconds` (bytes it sends first,
     // such as a refusal, are kept for readReply).
     bool closedWithin(double seconds);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -86,15 +87,17 @@ void ServerProcess::start(std::vector<std::string> extraArgs, const std::string&
                                      "--data-dir",
                                      dir_.string(),
                                      "--database",
-                                     database_,
-                                     "--argon-ops",
-                                     "1",
-                                     "--argon-mem-kib",
-                                     "8192",
-                                     "--http-threads",
-                                     "16",
-                                     "--read-timeout",
-                                     "2"};
+                                     database_};
+    // Quick hashes and a short read time-out, unless the test sets its own.
+    const std::pair<const char*, const char*> defaults[] = {{"--argon-ops", "1"},
+                                                            {"--argon-mem-kib", "8192"},
+                                                            {"--http-threads", "16"},
+                                                            {"--read-timeout", "2"}};
+    for (const auto& [flag, value] : defaults)
+        if (std::find(extraArgs.begin(), extraArgs.end(), flag) == extraArgs.end()) {
+            args.emplace_back(flag);
+            args.emplace_back(value);
+        }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

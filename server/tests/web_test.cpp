@@ -205,7 +205,9 @@ TEST(Web, BrowserBuildAtPlay) {
         auto r = c.Get(k.path);
         ASSERT_TRUE(r) << k.path;
         EXPECT_EQ(r->status, k.status) << k.path;
-        if (r->status != 200) EXPECT_NE(r->body, "no") << k.path;
+        if (r->status != 200) {
+            EXPECT_NE(r->body, "no") << k.path;
+        }
         if (!k.type) continue;
         EXPECT_EQ(r->get_header_value("Content-Type"), k.type) << k.path;
         EXPECT_EQ(r->get_header_value("Cache-Control"), k.cache) << k.path;
