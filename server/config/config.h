@@ -27,23 +27,24 @@ struct Config {
     std::uint64_t argonOps = 2;      // Argon2id time cost
     std::uint64_t argonMemKiB = 65536;
     int hashThreads = 2;
-    int hashQueue = 64;     // waiting hashes beyond this are refused at once
+    int hashQueue = 64;  // waiting hashes beyond this are refused at once
     int dbPool = 32;
     // HTTP: a few I/O threads hold the connections; the handlers that touch the database or
     // the hash run on httpThreads workers with httpQueue places to wait.
     int httpThreads = 32;
     int httpQueue = 256;
-    int ioThreads = 0;                 // 0: one per core
-    int readTimeoutSeconds = 10;       // absolute, for a request's head and again for its body
-    int keepAliveSeconds = 30;         // idle wait for the next request
+    int ioThreads = 0;            // 0: one per core
+    int readTimeoutSeconds = 10;  // absolute, for a request's head and again for its body
+    int keepAliveSeconds = 30;    // idle wait for the next request
     int maxHeaderBytes = 16 * 1024;
     int maxHeaderFields = 100;
-    int maxBodyBytes = 256 * 1024;     // every transfer encoding
-    int maxConnections = 0;            // 0: what the open-files limit allows
-    int connectionsPerAddress = 256;   // trusted proxies are not limited
-    int stopSeconds = 10;              // SIGTERM: what is in flight may finish within this
-    std::string webDir;        // the browser build at /play/; default <prefix>/share/zorvik/web
-    std::string downloadsDir;  // files offered at /download; default <prefix>/share/zorvik/downloads
+    int maxBodyBytes = 256 * 1024;    // every transfer encoding
+    int maxConnections = 0;           // 0: what the open-files limit allows
+    int connectionsPerAddress = 256;  // trusted proxies are not limited
+    int stopSeconds = 10;             // SIGTERM: what is in flight may finish within this
+    std::string webDir;  // the browser build at /play/; default <prefix>/share/zorvik/web
+    std::string
+        downloadsDir;  // files offered at /download; default <prefix>/share/zorvik/downloads
     std::vector<std::string> trustedProxies;
     std::string portFile;  // written with the bound port once listening (tests)
     bool accessLog = true;

@@ -106,8 +106,8 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          "seconds an open connection may wait for its next request (30)");
     bind(app, *b, config, "--max-header-bytes", "http.max_header_bytes", &Config::maxHeaderBytes,
          "largest request head in bytes (16384)");
-    bind(app, *b, config, "--max-header-fields", "http.max_header_fields",
-         &Config::maxHeaderFields, "most header lines in a request (100)");
+    bind(app, *b, config, "--max-header-fields", "http.max_header_fields", &Config::maxHeaderFields,
+         "most header lines in a request (100)");
     bind(app, *b, config, "--max-body-bytes", "http.max_body_bytes", &Config::maxBodyBytes,
          "largest request body in bytes, chunked or not (262144)");
     bind(app, *b, config, "--max-connections", "http.max_connections", &Config::maxConnections,

@@ -67,12 +67,12 @@ void signupPost(Site& site, const Request& req, Response& res) {
         {req.param("login"), req.param("name"), req.param("password"), req.param("password2")},
         ctx.peer);
     if (r.answer == AccountAnswer::Invalid)
-        return site.sendPage(res, ctx, "Sign up",
-                             signUpForm(site, ctx,
-                                        {req.param("login").substr(0, 64),
-                                         req.param("name").substr(0, 24), fieldOf(r.message),
-                                         r.message}),
-                             400);
+        return site.sendPage(
+            res, ctx, "Sign up",
+            signUpForm(site, ctx,
+                       {req.param("login").substr(0, 64), req.param("name").substr(0, 24),
+                        fieldOf(r.message), r.message}),
+            400);
     if (r.answer != AccountAnswer::Done) return site.sendAnswer(res, ctx, r);
     site.sendPage(res, ctx, "Check your mail",
                   render("<p class=\"notice\">We sent a confirmation link to "
@@ -198,8 +198,9 @@ std::string safeNext(const std::string& next) {
     // A second '/' or '\' would name another host; a '%' could hide either.
     if (next.size() > 1) {
         const unsigned char c = static_cast<unsigned char>(next[1]);
-        const bool pathChar = std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@").find(
-                                                     static_cast<char>(c)) != std::string::npos;
+        const bool pathChar =
+            std::isalnum(c) ||
+            std::string_view("-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string::npos;
         if (!pathChar) return "";
     }
     for (unsigned char c : next)

@@ -111,8 +111,8 @@ void sendGamePost(Site& site, const Request& req, Response& res) {
     PageContext ctx = site.context(req, res);
     if (!site.csrfOk(req, ctx))
         return site.formExpired(res, ctx, "<p>Please open the page from the game again.</p>");
-    const AccountResult r = site.services().accounts.sendGame(
-        req.param("from"), req.param("to"), req.param("computerid"), ctx.peer);
+    const AccountResult r = site.services().accounts.sendGame(req.param("from"), req.param("to"),
+                                                              req.param("computerid"), ctx.peer);
     if (r.answer == AccountAnswer::Invalid)
         return site.sendPage(res, ctx, "Send the game",
                              render("<p class=\"notice error\">{e}</p>", {{"e", r.message}}), 400);

@@ -86,7 +86,8 @@ std::vector<Offer> offers(const std::string& dir) {
             continue;
         out.push_back({name, kind, e.file_size(ec)});
     }
-    std::sort(out.begin(), out.end(), [](const Offer& a, const Offer& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const Offer& a, const Offer& b) { return a.name < b.name; });
     return out;
 }
 
@@ -103,9 +104,10 @@ void downloadPage(Site& site, const Request& req, Response& res) {
     PageContext ctx = site.context(req, res);
     std::string items;
     for (const auto& o : offers(site.config().downloadsDir))
-        items += render("<li><a href=\"/downloads/{n}\" download>{n}</a> ({size})<br><span "
-                        "class=\"small\">{kind}</span></li>",
-                        {{"n", o.name}, {"size", sizeText(o.bytes)}, {"kind", o.kind}})
+        items += render(
+                     "<li><a href=\"/downloads/{n}\" download>{n}</a> ({size})<br><span "
+                     "class=\"small\">{kind}</span></li>",
+                     {{"n", o.name}, {"size", sizeText(o.bytes)}, {"kind", o.kind}})
                      .text;
     Html play = site.playable() ? html::raw(
                                       "<li><a href=\"/play/\">Play in the browser</a><br><span "
@@ -135,8 +137,9 @@ Html renderLists(const TopLists& lists) {
 
 Html playLink(const Site& site) {
     if (!site.playable()) return {};
-    return html::raw("<p class=\"play\"><a class=\"button\" href=\"/play/\">Play in the "
-                     "browser</a></p>");
+    return html::raw(
+        "<p class=\"play\"><a class=\"button\" href=\"/play/\">Play in the "
+        "browser</a></p>");
 }
 
 void addInfoPages(Site& site) {

@@ -200,7 +200,8 @@ namespace {
 // The routes the metrics and the log name; anything else is "other", so that scanners
 // cannot grow the table.
 std::string routeName(const std::string& method, const std::string& path,
-                      const std::set<std::string>& known, const std::vector<std::string>& prefixes) {
+                      const std::set<std::string>& known,
+                      const std::vector<std::string>& prefixes) {
     if (method.empty()) return "other";
     for (const auto& p : prefixes)
         if (path.starts_with(p)) return p;

@@ -113,7 +113,7 @@ private:
     const Config& config_;
     Services& services_;
     bool secureCookies_ = false;
-    std::map<std::string, Route> routes_;  // "METHOD path"
+    std::map<std::string, Route> routes_;               // "METHOD path"
     std::vector<std::pair<std::string, Route>> below_;  // "METHOD prefix"
     std::set<std::string> knownPaths_;                  // the names metrics and the log use
     std::vector<std::string> prefixes_;

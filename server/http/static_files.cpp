@@ -104,8 +104,8 @@ std::string fileInside(const std::string& dir, const std::string& rest) {
         const std::string seg = rest.substr(pos, end - pos);
         if (seg.empty() || seg.front() == '.') return "";
         for (char c : seg)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ||
-                  c == '-' || c == '+' || c == '~'))
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' ||
+                  c == '+' || c == '~'))
                 return "";
         out /= seg;
         pos = end + 1;
@@ -133,8 +133,7 @@ void addStaticFiles(Site& site) {
         r.status = 301;
         r.set("Location", "/play/");
     });
-    site.routeBelow("GET", "/play/",
-                    [s](const Request& q, Response& r) { playFile(*s, q, r); });
+    site.routeBelow("GET", "/play/", [s](const Request& q, Response& r) { playFile(*s, q, r); });
     site.routeBelow("GET", "/downloads/",
                     [s](const Request& q, Response& r) { downloadFile(*s, q, r); });
 }

@@ -188,15 +188,13 @@ private:
     void onHead(const beast::error_code& ec) {
         if (ec) return refuse(ec);
         const auto& msg = parser_->get();
-        if (std::distance(msg.begin(), msg.end()) > srv_.limits.maxHeaderFields)
-            return answer(431);
+        if (std::distance(msg.begin(), msg.end()) > srv_.limits.maxHeaderFields) return answer(431);
         if (parser_->is_done()) return dispatch();
         arm(Clock::now() + std::chrono::seconds(srv_.limits.bodySeconds));
         if (sameText(view(msg[http::field::expect]), "100-continue")) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             asio::async_write(socket_, asio::buffer(kContinue),
-                              [self = shared_from_this()](const beast::error_code& e,
-                                                          std::size_t) {
+                              [self = shared_from_this()](const beast::error_code& e, std::size_t) {
                                   if (e) return self->close();
                                   self->readBody();
                               });
@@ -382,20 +380,20 @@ private:
 
 void Server::Impl::accept() {
     const std::size_t index = next++ % contexts.size();
-    acceptor->async_accept(*contexts[index], [this, index](const beast::error_code& ec,
-                                                           tcp::socket socket) {
-        if (stopping || ec == asio::error::operation_aborted) return;
-        if (ec) {
-            // Out of descriptors or memory: try again shortly rather than spin.
-            retry->expires_after(std::chrono::milliseconds(50));
-            retry->async_wait([this](const beast::error_code& e) {
-                if (!e && !stopping) accept();
-            });
-            return;
-        }
-        take(std::move(socket), index);
-        accept();
-    });
+    acceptor->async_accept(*contexts[index],
+                           [this, index](const beast::error_code& ec, tcp::socket socket) {
+                               if (stopping || ec == asio::error::operation_aborted) return;
+                               if (ec) {
+                                   // Out of descriptors or memory: try again shortly rather than spin.
+                                   retry->expires_after(std::chrono::milliseconds(50));
+                                   retry->async_wait([this](const beast::error_code& e) {
+                                       if (!e && !stopping) accept();
+                                   });
+                                   return;
+                               }
+                               take(std::move(socket), index);
+                               accept();
+                           });
 }
 
 void Server::Impl::take(tcp::socket socket, std::size_t context) {

@@ -13,9 +13,9 @@
 namespace zorvik::server::net {
 
 struct Limits {
-    int ioThreads = 0;   // 0: one per core
-    int workers = 32;    // threads for handlers that may block
-    int queue = 256;     // requests allowed to wait for a worker; beyond it: busy()
+    int ioThreads = 0;          // 0: one per core
+    int workers = 32;           // threads for handlers that may block
+    int queue = 256;            // requests allowed to wait for a worker; beyond it: busy()
     int headSeconds = 10;       // absolute deadline for a request's head, from its first byte
     int bodySeconds = 10;       // absolute deadline for its body, from the end of the head
     int keepAliveSeconds = 30;  // idle wait for the next request on an open connection
@@ -23,7 +23,7 @@ struct Limits {
     int maxHeaderBytes = 16 * 1024;
     int maxHeaderFields = 100;
     long maxBodyBytes = 256 * 1024;  // any transfer encoding
-    int maxConnections = 0;         // 0: what the open-files limit allows
+    int maxConnections = 0;          // 0: what the open-files limit allows
     int connectionsPerAddress = 256;
     std::vector<std::string> unlimitedAddresses;  // trusted proxies: no per-address limit
     int stopSeconds = 10;  // graceful stop: what is in flight may finish within this

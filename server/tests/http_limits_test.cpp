@@ -189,8 +189,7 @@ TEST(HttpLimits, ConnectionsPerAddress) {
 TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
     // Four workers and no queue; every sign-up hashes slowly on the one hash thread.
     ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "1",
-                     "--argon-ops", "40", "--argon-mem-kib", "32768", "--send-game-limit",
-                     "100"});
+                     "--argon-ops", "40", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
     addMember(s, "ann@example.org", "Ann", "secret1");
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 4; ++i) {
@@ -257,11 +256,11 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
         threads.emplace_back([&] {
             auto c = s->client();
             while (!stop) {
-                auto r = c.Post(std::string(report::kReportPath),
-                                report::encodeBody(gameReport("ann@example.org", "secret1",
-                                                              ++score),
-                                                   report::kDefaultKey),
-                                std::string(report::kContentType).c_str());
+                auto r =
+                    c.Post(std::string(report::kReportPath),
+                           report::encodeBody(gameReport("ann@example.org", "secret1", ++score),
+                                              report::kDefaultKey),
+                           std::string(report::kContentType).c_str());
                 if (!r) {
                     // Refused: the server has stopped accepting; a new try says the same.
                     if (!c.Get("/healthz")) break;

@@ -79,15 +79,9 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string dat
 
 void ServerProcess::start(std::vector<std::string> extraArgs, const std::string& database) {
     database_ = database.empty() ? freshDatabase(dir_) : database;
-    std::vector<std::string> args = {ZORVIK_SERVER_BIN,
-                                     "--listen",
-                                     "127.0.0.1:0",
-                                     "--port-file",
-                                     (dir_ / "port").string(),
-                                     "--data-dir",
-                                     dir_.string(),
-                                     "--database",
-                                     database_};
+    std::vector<std::string> args = {
+        ZORVIK_SERVER_BIN, "--listen",    "127.0.0.1:0", "--port-file", (dir_ / "port").string(),
+        "--data-dir",      dir_.string(), "--database",  database_};
     // Quick hashes and a short read time-out, unless the test sets its own.
     const std::pair<const char*, const char*> defaults[] = {{"--argon-ops", "1"},
                                                             {"--argon-mem-kib", "8192"},

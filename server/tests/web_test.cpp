@@ -104,9 +104,9 @@ TEST(Web, UnknownPathsRobotsAndDescriptions) {
     EXPECT_TRUE(robots->body.starts_with("User-agent: *\n"));
     EXPECT_NE(robots->body.find("Disallow: /user/"), std::string::npos);
 
-    for (const char* path : {"/", "/user/default.asp", "/signup", "/getpass.asp", "/about",
-                             "/sponsor", "/download", "/version.asp", "/dll/", "/nope",
-                             "/sendgamefromgame.asp", "/reset?token=x"}) {
+    for (const char* path :
+         {"/", "/user/default.asp", "/signup", "/getpass.asp", "/about", "/sponsor", "/download",
+          "/version.asp", "/dll/", "/nope", "/sendgamefromgame.asp", "/reset?token=x"}) {
         auto r = stranger.get(path);
         ASSERT_TRUE(r) << path;
         EXPECT_TRUE(std::regex_search(r->body, std::regex("<meta name=\"description\" "
@@ -141,9 +141,10 @@ TEST(Web, SignUpErrorsKeepTheForm) {
                                     {"password2", c.password2}});
         ASSERT_TRUE(r) << c.field;
         EXPECT_EQ(r->status, 400) << c.field;
-        EXPECT_TRUE(contains(r, "name=\"login\" maxlength=\"64\" required "
-                                "autocomplete=\"username\" value=\"" +
-                                    std::string(c.login) + "\""))
+        EXPECT_TRUE(contains(r,
+                             "name=\"login\" maxlength=\"64\" required "
+                             "autocomplete=\"username\" value=\"" +
+                                 std::string(c.login) + "\""))
             << c.field;
         EXPECT_TRUE(contains(r, "value=\"" + std::string(c.name) + "\"")) << c.field;
         EXPECT_FALSE(contains(r, c.password)) << c.field << ": never the password";
@@ -253,8 +254,8 @@ TEST(Web, DownloadOffersWhatTheFolderHolds) {
                             "/downloads/.hidden.deb", "/downloads/"})
         EXPECT_EQ(c.Get(bad)->status, 404) << bad;
 
-    ServerProcess empty({"--downloads-dir", (dir / "none").string(), "--web-dir",
-                         (dir / "none").string()});
+    ServerProcess empty(
+        {"--downloads-dir", (dir / "none").string(), "--web-dir", (dir / "none").string()});
     EXPECT_TRUE(contains(empty.client().Get("/download"), "No downloads are on this server yet"));
     fs::remove_all(dir);
 }
