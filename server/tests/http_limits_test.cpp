@@ -266,9 +266,12 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
                     if (!c.Get("/healthz")) break;
                     continue;
                 }
+                // Taken (0, 1) or refused in words (8: busy, or a conflict of the database's).
                 const auto reply = report::parseReply(r->body);
-                ASSERT_LE(reply.status, report::status::kRegistered) << r->body;
-                ++acknowledged;
+                if (reply.status <= report::status::kRegistered)
+                    ++acknowledged;
+                else
+                    ASSERT_EQ(reply.status, report::status::kUnavailable) << r->body;
             }
         });
     ASSERT_TRUE(eventually([&] { return acknowledged >= 16; }));
