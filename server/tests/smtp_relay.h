@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace zorvik::server::test {
 
 // A loopback port nothing listens on at the moment.
@@ -29,7 +27,10 @@ inline int freePort() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return 0;
+    }
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     close(fd);
