@@ -8,6 +8,7 @@
 #include "platform/internet.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "report/protocol.h"
 
 namespace zorvik::online {
 
@@ -56,6 +57,13 @@ std::string redirectUrl(std::string_view button) {
 }
 
 void openRedirectPage(std::string_view button) { openUrl(redirectUrl(button)); }
+
+std::string signUpUrl(std::string_view loginName) {
+    return buildUrl(config.redirectServer, "/redirect.asp",
+                    {{"gameid", std::to_string(report::kGameId)},
+                     {"button", "new_user"},
+                     {"login", std::string(loginName)}});
+}
 
 std::string sendGameUrl(int gameId, std::string_view sender, std::string_view recipient) {
     return buildUrl(config.webServer, "/sendgamefromgame.asp",

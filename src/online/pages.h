@@ -23,6 +23,8 @@ bool openUrl(const std::string& url);
 // The redirect pages: the maker's site, the sponsor's site and the sign-up page.
 std::string redirectUrl(std::string_view button);
 void openRedirectPage(std::string_view button);
+// The sign-up page for a login the score server does not know, with that login filled in.
+std::string signUpUrl(std::string_view loginName);
 
 // Pages on the web server.
 std::string sendGameUrl(int gameId, std::string_view sender, std::string_view recipient);

@@ -1,23 +1,15 @@
 // The desktop program: the game on the SDL backend.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/sdl/sdl_services.h"
-#include "shell/commands.h"
+#include "shell/command_line.h"
 #include "shell/entry.h"
 
 using namespace zorvik;
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
-            setServerOverride(argv[++i]);  // web, redirect and score server for this run
-        } else {
-            std::fprintf(stderr, "usage: zorvik [--server URL]\n");
-            return 2;
-        }
-    }
+    if (const int status = readCommandLine(argc, argv); status >= 0) return status;
     if (!platform::sdl::installServices()) {
         // A driver asked for by name has been reported as such; with a display at hand a
         // desktop session would not help.

@@ -1,23 +1,15 @@
 // The Windows program: the game on the native Windows backend. A windowed program
 // (linked for the GUI subsystem, so no console opens); mingw-w64's start-up calls main.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/win32/win32_services.h"
-#include "shell/commands.h"
+#include "shell/command_line.h"
 #include "shell/entry.h"
 
 using namespace zorvik;
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
-            setServerOverride(argv[++i]);  // web, redirect and score server for this run
-        } else {
-            std::fprintf(stderr, "usage: zorvik [--server URL]\n");
-            return 2;
-        }
-    }
+    if (const int status = readCommandLine(argc, argv); status >= 0) return status;
     platform::win32::Win32Options options;
     // The computer's identity is the machine's; the play time and last login are the user's.
     options.machineKeys = {"SOFTWARE\\tolvo\\ComputerID"};

@@ -108,6 +108,12 @@ void openRegistrationDialog() {
     online::runRegistrationDialog(hooks);
 }
 
+void tellNoScoreYet() {
+    platform::dialogs().messageBox(textTable.lookup("[reg_noscore_body]"),
+                                   textTable.lookup("[reg_noscore_head]"),
+                                   platform::MessageButtons::Ok);
+}
+
 void openSendGameDialog() { online::runSendGameDialog(); }
 
 void openWebPage(const char* pathAndQuery) {
@@ -296,6 +302,11 @@ void shellPerPassSteps() {
     if (registrationRequested) {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
+            barGame->rebase();
+            keysFromDialog();
+        } else {
+            // Chosen with nothing to register: say so rather than do nothing.
+            tellNoScoreYet();
             barGame->rebase();
             keysFromDialog();
         }
