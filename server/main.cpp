@@ -11,8 +11,7 @@
 #include "admin/commands.h"
 #include "config/load.h"
 #include "http/site.h"
-#include "members/crypto.h"
-#include "storage/database.h"
+#include "services/services.h"
 
 int main(int argc, char** argv) {
     using namespace zorvik::server;
@@ -29,7 +28,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvik-server: %s\n", e.what());
         return 2;
     }
-    if (!cryptoInit()) {
+    if (!servicesInit()) {
         std::fprintf(stderr, "zorvik-server: libsodium failed to start\n");
         return 1;
     }
@@ -51,9 +50,8 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
 
-        auto db = Database::open(config.database, config.dbPool);
-        db->migrate();
-        Site site(config, *db);
+        Services services(config, Services::Role::Serve);
+        Site site(config, services);
         std::thread waiter([&] {
             int sig = 0;
             sigwait(&set, &sig);

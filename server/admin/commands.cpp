@@ -1,16 +1,11 @@
 #include "admin/commands.h"
 
-#include <sodium.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <iostream>
 
-#include "mail/outbox.h"
-#include "members/members.h"
-#include "scores/leaderboard.h"
-#include "storage/database.h"
-#include "storage/migrations.h"
+#include "services/services.h"
 
 namespace zorvik::server {
 
@@ -49,92 +44,56 @@ int runAdmin(CLI::App& app, const Config& config, const AdminArgs& a) {
     const std::string cmd = chosen[0]->get_name();
     const std::string sub =
         chosen[0]->get_subcommands().empty() ? "" : chosen[0]->get_subcommands()[0]->get_name();
-    auto db = Database::open(config.database, 1);
-    const int version = db->migrate();
+    Services services(config, Services::Role::Admin);
     if (cmd == "migrate") {
-        std::printf("schema version %d\n", version);
+        std::printf("schema version %d\n", services.schemaVersion());
         return 0;
     }
-    auto c = db->lease();
     if (cmd == "members" && sub == "add") {
         std::string password;
         std::getline(std::cin, password);
         if (!password.empty() && password.back() == '\r') password.pop_back();
-        if (password.size() < 6 || password.size() > 16 || !validEmail(normalLogin(a.login))) {
-            std::fprintf(
-                stderr,
-                "need a valid e-mail login and a password of 6 to 16 characters on stdin\n");
-            return 2;
+        const AccountResult r = services.accounts.addMember(a.login, a.name, password, a.confirmed);
+        if (r.answer != AccountAnswer::Done) {
+            std::fprintf(stderr, "%s\n", r.message.c_str());
+            return r.answer == AccountAnswer::Invalid ? 2 : 1;
         }
-        char hash[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str(hash, password.data(), password.size(), config.argonOps,
-                              config.argonMemKiB * 1024) != 0) {
-            std::fprintf(stderr, "out of memory while hashing\n");
-            return 1;
-        }
-        auto id = createMember(*c, normalLogin(a.login), a.name, hash, a.confirmed, unixNow());
-        if (!id) {
-            std::fprintf(stderr, "login %s is taken\n", a.login.c_str());
-            return 1;
-        }
-        std::printf("member %lld added\n", static_cast<long long>(*id));
+        std::printf("member %s added\n", r.message.c_str());
         return 0;
     }
     if (cmd == "members" && sub == "list") {
-        for (const Row& r : c->query(
-                 "SELECT id, login, display_name, confirmed, created_at FROM members ORDER BY id "
-                 "LIMIT ?",
-                 {std::int64_t{a.limit}}))
-            std::printf("%s\t%s\t%s\t%s\n", r.text(0).c_str(), r.text(1).c_str(), r.text(2).c_str(),
-                        r.integer(3) ? "confirmed" : "unconfirmed");
+        for (const Member& m : services.accounts.members(a.limit))
+            std::printf("%lld\t%s\t%s\t%s\n", static_cast<long long>(m.id), m.login.c_str(),
+                        m.displayName.c_str(), m.confirmed ? "confirmed" : "unconfirmed");
         return 0;
     }
     if (cmd == "members" && sub == "confirm") {
-        auto m = findMember(*c, normalLogin(a.login));
-        if (!m) {
+        auto login = services.accounts.confirmMember(a.login);
+        if (!login) {
             std::fprintf(stderr, "no member %s\n", a.login.c_str());
             return 1;
         }
-        setConfirmed(*c, m->id);
-        std::printf("confirmed %s\n", m->login.c_str());
+        std::printf("confirmed %s\n", login->c_str());
         return 0;
     }
     if (cmd == "reports" && sub == "list") {
-        for (const Row& r : c->query(
-                 "SELECT id, received_at, login, score, status, flagged, flag_reason, peer FROM "
-                 "reports ORDER BY id DESC LIMIT ?",
-                 {std::int64_t{a.limit}}))
-            std::printf("%s\t%s\t%s\tscore=%s\tstatus=%s\t%s%s\t%s\n", r.text(0).c_str(),
-                        r.text(1).c_str(), r.text(2).c_str(), r.text(3).c_str(), r.text(4).c_str(),
-                        r.integer(5) ? "flagged:" : "", r.text(6).c_str(), r.text(7).c_str());
+        for (const ReportSummary& r : services.reports.recent(a.limit))
+            std::printf("%lld\t%lld\t%s\tscore=%lld\tstatus=%d\t%s%s\t%s\n",
+                        static_cast<long long>(r.id), static_cast<long long>(r.receivedAt),
+                        r.login.c_str(), static_cast<long long>(r.score), r.status,
+                        r.flagged ? "flagged:" : "", r.flagReason.c_str(), r.peer.c_str());
         return 0;
     }
     if (cmd == "reports" && sub == "flag") {
-        Transaction tx(*c);
-        auto rows = c->query(
-            "UPDATE reports SET flagged = 1, flag_reason = ? WHERE id = ? RETURNING member_id",
-            {a.reason.empty() ? std::string("by admin") : a.reason, std::int64_t{a.id}});
-        if (rows.empty()) {
+        if (!services.reports.flag(a.id, a.reason)) {
             std::fprintf(stderr, "no report %lld\n", a.id);
             return 1;
         }
-        const std::int64_t member = rows[0].integer(0);
-        // Rebuild the member's entries from the reports still standing.
-        c->query("DELETE FROM best_scores WHERE member_id = ?", {member});
-        auto reps = c->query(
-            "SELECT id, score, received_at FROM reports WHERE member_id = ? AND flagged = 0 "
-            "ORDER BY id",
-            {member});
-        for (const Row& r : reps) {
-            offerScore(*c, member, kAllTime, r.integer(1), r.integer(2), r.integer(0));
-            offerScore(*c, member, isoWeek(r.integer(2)), r.integer(1), r.integer(2), r.integer(0));
-        }
-        tx.commit();
         std::printf("report %lld flagged\n", a.id);
         return 0;
     }
     if (cmd == "outbox" && sub == "list") {
-        for (const Mail& m : listMail(*c, a.limit))
+        for (const Mail& m : services.outbox(a.limit))
             std::printf(
                 "%lld\t%s\t%s\t%s\n", static_cast<long long>(m.id), m.recipient.c_str(),
                 m.subject.c_str(),
@@ -143,7 +102,7 @@ int runAdmin(CLI::App& app, const Config& config, const AdminArgs& a) {
         return 0;
     }
     if (cmd == "outbox" && sub == "show") {
-        auto m = findMail(*c, a.id);
+        auto m = services.outboxMail(a.id);
         if (!m) {
             std::fprintf(stderr, "no mail %lld\n", a.id);
             return 1;

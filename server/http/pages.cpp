@@ -4,9 +4,7 @@
 
 #include "http/site.h"
 #include "http/style.h"
-#include "members/crypto.h"
 #include "report/protocol.h"
-#include "scores/leaderboard.h"
 
 namespace zorvik::server {
 
@@ -19,9 +17,6 @@ namespace {
 
 constexpr const char* kSessionCookie = "zs";
 constexpr const char* kCsrfCookie = "zc";
-constexpr long kSessionSeconds = 30L * 24 * 3600;
-constexpr std::int64_t kConfirmSeconds = 3 * 24 * 3600;
-constexpr std::int64_t kResetSeconds = 3600;
 
 std::string dateText(std::int64_t t) {
     char buf[32];
@@ -59,7 +54,8 @@ std::string memberPageUrl(Req req) {
         if (!req.has_param(k)) continue;
         url += sep;
         url += k;
-        url += "=" + html::urlEncode(req.get_param_value(k));
+        url += '=';
+        url += html::urlEncode(req.get_param_value(k));
         sep = '&';
     }
     return url;
@@ -96,20 +92,17 @@ Site::Ctx Site::context(Req req, Res res) {
     ctx.peer = peerOf(req);
     ctx.csrf = cookie(req, kCsrfCookie);
     if (ctx.csrf.size() != 43) {
-        ctx.csrf = randomToken();
+        ctx.csrf = AccountService::newFormToken();
         ctx.newCsrf = true;
         setCookie(res, kCsrfCookie, ctx.csrf, kSessionSeconds);
     }
     ctx.session = cookie(req, kSessionCookie);
-    if (!ctx.session.empty()) {
-        auto c = db_.lease();
-        ctx.member = sessionMember(*c, ctx.session, unixNow());
-    }
+    ctx.member = services_.accounts.sessionMember(ctx.session);
     return ctx;
 }
 
 bool Site::csrfOk(Req req, const Ctx& ctx) const {
-    return !ctx.newCsrf && sameSecret(req.get_param_value("csrf"), ctx.csrf);
+    return !ctx.newCsrf && AccountService::sameFormToken(req.get_param_value("csrf"), ctx.csrf);
 }
 
 Html Site::csrfField(const Ctx& ctx) const {
@@ -148,6 +141,29 @@ void Site::tooMany(Res res, const Ctx& ctx) {
         429);
 }
 
+void Site::formExpired(Res res, const Ctx& ctx, const char* again) {
+    sendPage(res, ctx, "Form expired", html::raw(again), 403);
+}
+
+void Site::sendAnswer(Res res, const Ctx& ctx, const AccountResult& r) {
+    switch (r.answer) {
+        case AccountAnswer::Busy:
+            return sendPage(
+                res, ctx, "Busy",
+                html::raw("<p class=\"notice error\">The server is busy; try again soon.</p>"),
+                503);
+        case AccountAnswer::TooMany: return tooMany(res, ctx);
+        case AccountAnswer::LinkNotValid:
+            return sendPage(res, ctx, "Link not valid",
+                            html::raw("<p class=\"notice error\">This link was used already or "
+                                      "has expired.</p>"),
+                            400);
+        default:
+            return sendPage(res, ctx, "Error",
+                            render("<p class=\"notice error\">{e}</p>", {{"e", r.message}}), 400);
+    }
+}
+
 void Site::dropLists() {
     std::lock_guard lock(listsMutex_);
     ++listsGeneration_;
@@ -167,17 +183,12 @@ Html Site::listsHtml(Ctx&) {
     }
     std::optional<Html> out;
     try {
-        std::vector<ListEntry> all, week;
-        {
-            auto c = db_.lease();
-            all = topList(*c, kAllTime, 20);
-            week = topList(*c, isoWeek(unixNow()), 20);
-        }
+        const TopLists top = services_.lists.top(20);
         out = render(
             "<div class=\"lists\"><section><h2>This week</h2>{week}</section>"
             "<section><h2>All time</h2>{all}</section></div>",
-            {{"week", listTable(week, "No scores yet this week. Be the first!")},
-             {"all", listTable(all, "No scores yet.")}});
+            {{"week", listTable(top.thisWeek, "No scores yet this week. Be the first!")},
+             {"all", listTable(top.allTime, "No scores yet.")}});
     } catch (...) {
         std::lock_guard lock(listsMutex_);
         listsRebuilding_ = false;
@@ -224,16 +235,10 @@ void Site::memberPage(Req req, Res res) {
     if (req.has_param("ticket") || req.has_param("loginpassword")) {
         // Redeem the game's ticket once, then drop it (and any password) from the address.
         if (req.has_param("ticket")) {
-            const std::int64_t now = unixNow();
-            auto c = db_.lease();
-            auto use = redeemToken(*c, token_kind::kTicket, req.get_param_value("ticket"), now);
-            if (use) {
-                auto m = findMemberById(*c, use->memberId);
-                const bool sameLogin =
-                    m && m->login == normalLogin(req.get_param_value("loginname"));
-                const bool sameComputer = use->computerId == req.get_param_value("computerid");
-                if (sameLogin && sameComputer) startSession(res, m->id);
-            }
+            auto session = services_.accounts.redeemTicket(req.get_param_value("ticket"),
+                                                           req.get_param_value("loginname"),
+                                                           req.get_param_value("computerid"));
+            if (session) startSession(res, *session);
         }
         res.status = 303;
         res.set_header("Location", memberPageUrl(req));
@@ -241,12 +246,7 @@ void Site::memberPage(Req req, Res res) {
     }
     Html mine;
     if (ctx.member) {
-        std::optional<Standing> all, week;
-        {
-            auto c = db_.lease();
-            all = standing(*c, ctx.member->id, kAllTime);
-            week = standing(*c, ctx.member->id, isoWeek(unixNow()));
-        }
+        const MemberStandings mineNow = services_.lists.standings(ctx.member->id);
         auto line = [](const char* label, const std::optional<Standing>& s) {
             if (!s) return render("<p>{l}: no score yet</p>", {{"l", std::string(label)}});
             return render("<p>{l}: <strong>{s}</strong>, rank {r}</p>",
@@ -263,8 +263,8 @@ void Site::memberPage(Req req, Res res) {
             "required></label>"
             "<button class=\"danger\">Delete my account</button></form></details></section>",
             {{"name", ctx.member->displayName},
-             {"all", line("All time", all)},
-             {"week", line("This week", week)},
+             {"all", line("All time", mineNow.allTime)},
+             {"week", line("This week", mineNow.thisWeek)},
              {"csrf", csrfField(ctx)}});
     } else {
         mine = loginForm(ctx, "/user/default.asp");
@@ -273,10 +273,7 @@ void Site::memberPage(Req req, Res res) {
              render("{mine}{lists}", {{"mine", mine}, {"lists", listsHtml(ctx)}}));
 }
 
-void Site::startSession(Res res, std::int64_t memberId) {
-    auto c = db_.lease();
-    const std::string token =
-        issueToken(*c, token_kind::kSession, memberId, "", kSessionSeconds, unixNow());
+void Site::startSession(Res res, const std::string& token) {
     setCookie(res, kSessionCookie, token, kSessionSeconds);
 }
 
@@ -321,82 +318,29 @@ void Site::signupForm(Req req, Res res) {
 void Site::signupPost(Req req, Res res) {
     Ctx ctx = context(req, res);
     if (!csrfOk(req, ctx))
-        return sendPage(res, ctx, "Form expired",
-                        html::raw("<p>Please <a href=\"/signup\">try again</a>.</p>"), 403);
-    const std::string login = normalLogin(req.get_param_value("login"));
-    std::string name = req.get_param_value("name");
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-    const std::string pw = req.get_param_value("password");
-    std::string error;
-    if (!validEmail(login))
-        error = "Please give a valid e-mail address of at most 64 characters.";
-    else if (name.empty() || name.size() > 24 || name.find('@') != std::string::npos ||
-             name.find('\0') != std::string::npos)
-        error = "Please give a name of 1 to 24 characters (no e-mail address).";
-    else if (pw.size() < 6 || pw.size() > 16)
-        error = "The password needs 6 to 16 characters.";
-    else if (pw != req.get_param_value("password2"))
-        error = "The two passwords differ.";
-    if (!error.empty())
+        return formExpired(res, ctx, "<p>Please <a href=\"/signup\">try again</a>.</p>");
+    const AccountResult r = services_.accounts.signUp(
+        {req.get_param_value("login"), req.get_param_value("name"), req.get_param_value("password"),
+         req.get_param_value("password2")},
+        ctx.peer);
+    if (r.answer == AccountAnswer::Invalid)
         return sendPage(
             res, ctx, "Sign up",
             render("<p class=\"notice error\">{e}</p><p><a href=\"/signup\">Back</a></p>",
-                   {{"e", error}}),
+                   {{"e", r.message}}),
             400);
-    if (!mails_.take("signup:" + ctx.peer)) return tooMany(res, ctx);
-    auto hash = hashes_.hash(pw);
-    if (!hash)
-        return sendPage(
-            res, ctx, "Busy",
-            html::raw("<p class=\"notice error\">The server is busy; try again soon.</p>"), 503);
-    {
-        auto c = db_.lease();
-        Transaction tx(*c);
-        const std::int64_t now = unixNow();
-        auto id = createMember(*c, login, name, *hash, false, now);
-        if (id) {
-            const std::string token =
-                issueToken(*c, token_kind::kConfirm, *id, "", kConfirmSeconds, now);
-            enqueueMail(*c, login, "Confirm your Zorvik account",
-                        "Hello " + name +
-                            ",\n\nplease confirm your Zorvik account by opening this link:\n\n" +
-                            config_.publicUrl + "/confirm?token=" + token +
-                            "\n\nThe link works once, for three days. If you did not sign up, "
-                            "ignore this mail.\n",
-                        now);
-        } else {
-            // Same page either way, so that the form does not tell who is a member.
-            enqueueMail(
-                *c, login, "Your Zorvik account",
-                "Someone tried to sign up with this address, which already has an account.\n"
-                "If you forgot your password: " +
-                    config_.publicUrl + "/getpass.asp\n",
-                now);
-        }
-        tx.commit();
-    }
-    if (mailer_) mailer_->poke();
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
     sendPage(res, ctx, "Check your mail",
              render("<p class=\"notice\">We sent a confirmation link to <strong>{a}</strong>. Open "
                     "it to finish "
                     "signing up.</p>",
-                    {{"a", login}}));
+                    {{"a", r.login}}));
 }
 
 void Site::confirm(Req req, Res res) {
     Ctx ctx = context(req, res);
-    std::optional<TokenUse> use;
-    {
-        auto c = db_.lease();
-        use = redeemToken(*c, token_kind::kConfirm, req.get_param_value("token"), unixNow());
-        if (use) setConfirmed(*c, use->memberId);
-    }
-    if (!use)
-        return sendPage(
-            res, ctx, "Link not valid",
-            html::raw("<p class=\"notice error\">This link was used already or has expired.</p>"),
-            400);
+    const AccountResult r = services_.accounts.confirm(req.get_param_value("token"));
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
     sendPage(res, ctx, "Welcome!",
              render("<p class=\"notice\">Your account is confirmed. Register your scores from the "
                     "game, or log "
@@ -407,36 +351,15 @@ void Site::confirm(Req req, Res res) {
 void Site::loginPost(Req req, Res res) {
     Ctx ctx = context(req, res);
     if (!csrfOk(req, ctx))
-        return sendPage(res, ctx, "Form expired",
-                        html::raw("<p>Please <a href=\"/user/default.asp\">try again</a>.</p>"),
-                        403);
-    const std::string login = normalLogin(req.get_param_value("login"));
-    const std::string pw = req.get_param_value("password");
-    if (failures_.blocked("login:" + login) || failures_.blocked("peer:" + ctx.peer))
-        return tooMany(res, ctx);
-    std::optional<Member> m;
-    {
-        auto c = db_.lease();
-        m = findMember(*c, login);
-    }
-    std::optional<bool> ok = hashes_.verify(m ? m->passwordHash : dummyHash_, pw);
-    if (!m && ok) ok = false;
-    if (!ok)
-        return sendPage(
-            res, ctx, "Busy",
-            html::raw("<p class=\"notice error\">The server is busy; try again soon.</p>"), 503);
-    std::string error;
-    if (!*ok) {
-        failures_.add("login:" + login);
-        failures_.add("peer:" + ctx.peer);
-        error = "Wrong e-mail or password.";
-    } else if (!m->confirmed)
-        error = "Please confirm your account first: open the link in the mail we sent.";
-    if (!error.empty())
+        return formExpired(res, ctx, "<p>Please <a href=\"/user/default.asp\">try again</a>.</p>");
+    const AccountResult r = services_.accounts.logIn(req.get_param_value("login"),
+                                                     req.get_param_value("password"), ctx.peer);
+    if (r.answer == AccountAnswer::WrongPassword || r.answer == AccountAnswer::NotConfirmed)
         return sendPage(res, ctx, "Log in",
-                        render("{f}", {{"f", loginForm(ctx, "/user/default.asp", error)}}), 401);
-    failures_.clear("login:" + login);
-    startSession(res, m->id);
+                        render("{f}", {{"f", loginForm(ctx, "/user/default.asp", r.message)}}),
+                        401);
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
+    startSession(res, r.session);
     res.status = 303;
     const std::string next = req.get_param_value("next");
     // Only our own pages: no open redirect.
@@ -446,10 +369,7 @@ void Site::loginPost(Req req, Res res) {
 
 void Site::logoutPost(Req req, Res res) {
     Ctx ctx = context(req, res);
-    if (csrfOk(req, ctx) && !ctx.session.empty()) {
-        auto c = db_.lease();
-        dropToken(*c, ctx.session);
-    }
+    if (csrfOk(req, ctx)) services_.accounts.logOut(ctx.session);
     setCookie(res, kSessionCookie, "", 0);
     res.status = 303;
     res.set_header("Location", "/");
@@ -469,28 +389,9 @@ void Site::getpassForm(Req req, Res res) {
 void Site::getpassPost(Req req, Res res) {
     Ctx ctx = context(req, res);
     if (!csrfOk(req, ctx))
-        return sendPage(res, ctx, "Form expired",
-                        html::raw("<p>Please <a href=\"/getpass.asp\">try again</a>.</p>"), 403);
-    const std::string login = normalLogin(req.get_param_value("mail"));
-    if (!mails_.take("reset:" + login) || !mails_.take("resetpeer:" + ctx.peer))
-        return tooMany(res, ctx);
-    {
-        auto c = db_.lease();
-        auto m = findMember(*c, login);
-        if (m) {
-            const std::int64_t now = unixNow();
-            const std::string token =
-                issueToken(*c, token_kind::kReset, m->id, "", kResetSeconds, now);
-            enqueueMail(*c, m->login, "Choose a new Zorvik password",
-                        "Hello " + m->displayName +
-                            ",\n\nto choose a new password, open this link:\n\n" +
-                            config_.publicUrl + "/reset?token=" + token +
-                            "\n\nThe link works once, for one hour. If you did not ask for it, "
-                            "ignore this mail.\n",
-                        now);
-        }
-    }
-    if (mailer_) mailer_->poke();
+        return formExpired(res, ctx, "<p>Please <a href=\"/getpass.asp\">try again</a>.</p>");
+    const AccountResult r = services_.accounts.requestReset(req.get_param_value("mail"), ctx.peer);
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
     // The same answer whether or not the address belongs to a member.
     sendPage(res, ctx, "Check your mail",
              html::raw("<p class=\"notice\">If that address belongs to a member, a link to choose "
@@ -516,38 +417,14 @@ void Site::resetForm(Req req, Res res) {
 void Site::resetPost(Req req, Res res) {
     Ctx ctx = context(req, res);
     if (!csrfOk(req, ctx))
-        return sendPage(res, ctx, "Form expired",
-                        html::raw("<p>Open the link from the mail again.</p>"), 403);
-    const std::string pw = req.get_param_value("password");
-    if (pw.size() < 6 || pw.size() > 16 || pw != req.get_param_value("password2"))
-        return sendPage(
-            res, ctx, "Choose a new password",
-            html::raw(
-                "<p class=\"notice error\">The passwords must match and have 6 to 16 characters. "
-                "Go back and try again.</p>"),
-            400);
-    auto hash = hashes_.hash(pw);
-    if (!hash)
-        return sendPage(res, ctx, "Busy", html::raw("<p>The server is busy; try again soon.</p>"),
-                        503);
-    std::optional<TokenUse> use;
-    {
-        auto c = db_.lease();
-        Transaction tx(*c);
-        use = redeemToken(*c, token_kind::kReset, req.get_param_value("token"), unixNow());
-        if (use) {
-            setPasswordHash(*c, use->memberId, *hash);
-            // A reset also proves the address; old sessions end.
-            setConfirmed(*c, use->memberId);
-            dropTokens(*c, use->memberId, token_kind::kSession);
-        }
-        tx.commit();
-    }
-    if (!use)
-        return sendPage(
-            res, ctx, "Link not valid",
-            html::raw("<p class=\"notice error\">This link was used already or has expired.</p>"),
-            400);
+        return formExpired(res, ctx, "<p>Open the link from the mail again.</p>");
+    const AccountResult r =
+        services_.accounts.reset(req.get_param_value("token"), req.get_param_value("password"),
+                                 req.get_param_value("password2"));
+    if (r.answer == AccountAnswer::Invalid)
+        return sendPage(res, ctx, "Choose a new password",
+                        render("<p class=\"notice error\">{e}</p>", {{"e", r.message}}), 400);
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
     sendPage(res, ctx, "Password changed",
              render("<p class=\"notice\">Your new password is set.</p>{l}",
                     {{"l", loginForm(ctx, "/user/default.asp")}}));
@@ -560,19 +437,15 @@ void Site::deletePost(Req req, Res res) {
         res.set_header("Location", "/user/default.asp");
         return;
     }
-    auto ok = hashes_.verify(ctx.member->passwordHash, req.get_param_value("password"));
-    if (!ok || !*ok)
-        return sendPage(
-            res, ctx, "Not deleted",
-            html::raw("<p class=\"notice error\">Wrong password: your account stays.</p>"
-                      "<p><a href=\"/user/default.asp\">Back</a></p>"),
-            401);
-    {
-        auto c = db_.lease();
-        Transaction tx(*c);
-        deleteMember(*c, ctx.member->id);
-        tx.commit();
-    }
+    const AccountResult r =
+        services_.accounts.deleteAccount(*ctx.member, req.get_param_value("password"));
+    if (r.answer == AccountAnswer::WrongPassword)
+        return sendPage(res, ctx, "Not deleted",
+                        render("<p class=\"notice error\">{e}</p>"
+                               "<p><a href=\"/user/default.asp\">Back</a></p>",
+                               {{"e", r.message}}),
+                        401);
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
     dropLists();
     setCookie(res, kSessionCookie, "", 0);
     ctx.member.reset();
@@ -603,37 +476,17 @@ void Site::sendGameForm(Req req, Res res) {
 void Site::sendGamePost(Req req, Res res) {
     Ctx ctx = context(req, res);
     if (!csrfOk(req, ctx))
-        return sendPage(res, ctx, "Form expired",
-                        html::raw("<p>Please open the page from the game again.</p>"), 403);
-    const std::string from = normalLogin(req.get_param_value("from"));
-    const std::string to = normalLogin(req.get_param_value("to"));
-    const std::string cid = req.get_param_value("computerid").substr(0, 64);
-    if (!validEmail(from) || !validEmail(to))
-        return sendPage(
-            res, ctx, "Send the game",
-            html::raw("<p class=\"notice error\">Please give two valid e-mail addresses.</p>"),
-            400);
-    if (sendGame_.blocked("cid:" + cid) || sendGame_.blocked("from:" + from) ||
-        sendGame_.blocked("to:" + to) || sendGame_.blocked("peer:" + ctx.peer))
-        return tooMany(res, ctx);
-    sendGame_.add("cid:" + cid);
-    sendGame_.add("from:" + from);
-    sendGame_.add("to:" + to);
-    sendGame_.add("peer:" + ctx.peer);
-    {
-        auto c = db_.lease();
-        enqueueMail(
-            *c, to, "A game for you: Zorvik",
-            "Hello,\n\nsomeone who gave the address " + from +
-                " (not checked by us) thinks you would like Zorvik, a small arcade game.\n\n"
-                "Get it here: " +
-                config_.publicUrl + "/download\n",
-            unixNow());
-    }
-    if (mailer_) mailer_->poke();
+        return formExpired(res, ctx, "<p>Please open the page from the game again.</p>");
+    const AccountResult r =
+        services_.accounts.sendGame(req.get_param_value("from"), req.get_param_value("to"),
+                                    req.get_param_value("computerid"), ctx.peer);
+    if (r.answer == AccountAnswer::Invalid)
+        return sendPage(res, ctx, "Send the game",
+                        render("<p class=\"notice error\">{e}</p>", {{"e", r.message}}), 400);
+    if (r.answer != AccountAnswer::Done) return sendAnswer(res, ctx, r);
     sendPage(res, ctx, "Sent",
              render("<p class=\"notice\">The game is on its way to <strong>{to}</strong>.</p>",
-                    {{"to", to}}));
+                    {{"to", r.login}}));
 }
 
 void Site::versionPage(Req req, Res res) {

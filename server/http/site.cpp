@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "http/style.h"
-#include "members/crypto.h"
 #include "report/protocol.h"
 #include "report/reply.h"
 
@@ -62,18 +61,8 @@ std::string jsonEscape(std::string_view s) {
 
 }  // namespace
 
-Site::Site(const Config& config, Database& db)
-    : config_(config),
-      db_(db),
-      hashes_(config.hashThreads, config.hashQueue, config.argonOps, config.argonMemKiB),
-      failures_(config.loginFailures, config.failureWindowSeconds),
-      sendGame_(config.sendGameLimit, 3600),
-      mails_(config.sendGameLimit, 3600),
-      reports_(config, db, hashes_, failures_) {
+Site::Site(const Config& config, Services& services) : config_(config), services_(services) {
     secureCookies_ = config.publicUrl.starts_with("https://");
-    dummyHash_ = hashes_.hash(randomToken(12)).value_or("");
-    if (!config.smtpUrl.empty())
-        mailer_ = std::make_unique<MailWorker>(db, config.smtpUrl, config.mailFrom);
     const std::size_t threads = static_cast<std::size_t>(config.httpThreads);
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_.set_read_timeout(config.readTimeoutSeconds, 0);
@@ -217,14 +206,9 @@ void Site::routes() {
                    reportPost(q, r, tooLarge ? std::string() : body, tooLarge);
                });
     http_.Get("/healthz", [this](Req, Res r) {
-        try {
-            auto c = db_.lease();
-            c->query("SELECT 1");
-            r.set_content("ok\n", "text/plain; charset=utf-8");
-        } catch (const DatabaseError&) {
-            r.status = 503;
-            r.set_content("database unavailable\n", "text/plain; charset=utf-8");
-        }
+        const Health h = services_.health();
+        if (!h.ok) r.status = 503;
+        r.set_content(h.ok ? std::string("ok\n") : h.reason + "\n", "text/plain; charset=utf-8");
     });
     http_.Get("/metrics", [this](Req q, Res r) { metricsPage(q, r); });
     http_.Get("/favicon.svg", [](Req, Res r) {
@@ -281,13 +265,10 @@ void Site::reportPost(const httplib::Request& req, httplib::Response& res, const
     else if (type.substr(0, report::kContentType.size()) != report::kContentType)
         out = {report::status::kMalformed, "Malformed report: wrong content type", "", "malformed"};
     else {
-        try {
-            out = reports_.take(body, peerOf(req));
-        } catch (const DatabaseError& e) {
+        out = services_.reports.take(body, peerOf(req));
+        if (!out.error.empty())
             std::fprintf(stderr, "{\"event\":\"report_error\",\"what\":\"%s\"}\n",
-                         jsonEscape(e.what()).c_str());
-            out = {report::status::kUnavailable, "Server error; try again later", "", "error"};
-        }
+                         jsonEscape(out.error).c_str());
     }
     countOutcome(out.outcome);
     if (out.status == report::status::kNewBest || out.status == report::status::kRegistered)
@@ -316,10 +297,10 @@ void Site::metricsPage(const httplib::Request&, httplib::Response& res) {
     out +=
         "# HELP zorvik_hash_queue_depth Password hashes waiting or running.\n# TYPE "
         "zorvik_hash_queue_depth gauge\n";
-    out += "zorvik_hash_queue_depth " + std::to_string(hashes_.queued()) + "\n";
-    std::uint64_t n = 0;
-    double sum = 0;
-    DbTiming::read(n, sum);
+    const ServiceMetrics m = services_.metrics();
+    out += "zorvik_hash_queue_depth " + std::to_string(m.hashQueueDepth) + "\n";
+    const std::uint64_t n = m.dbStatements;
+    const double sum = m.dbStatementSeconds;
     out += "# HELP zorvik_db_statement_seconds Time spent in database statements.\n";
     out += "# TYPE zorvik_db_statement_seconds summary\n";
     out += "zorvik_db_statement_seconds_sum " + std::to_string(sum) + "\n";

@@ -13,18 +13,13 @@
 
 #include "config/config.h"
 #include "http/html.h"
-#include "mail/outbox.h"
-#include "members/hash_pool.h"
-#include "members/members.h"
-#include "members/rate_limit.h"
-#include "scores/report_service.h"
-#include "storage/database.h"
+#include "services/services.h"
 
 namespace zorvik::server {
 
 class Site {
 public:
-    Site(const Config& config, Database& db);
+    Site(const Config& config, Services& services);
     ~Site();
     // Binds, writes the port file, serves until stop(). Returns false when it cannot bind.
     bool run();
@@ -48,7 +43,10 @@ private:
                    long maxAge) const;
     void sendPage(httplib::Response& res, const Ctx& ctx, const std::string& title,
                   const html::Html& body, int status = 200);
-    void startSession(httplib::Response& res, std::int64_t memberId);
+    void startSession(httplib::Response& res, const std::string& token);
+    // The answers every flow may give that are not its own: busy, too many, form expired.
+    void sendAnswer(httplib::Response& res, const Ctx& ctx, const AccountResult& r);
+    void formExpired(httplib::Response& res, const Ctx& ctx, const char* again);
     html::Html csrfField(const Ctx& ctx) const;
     html::Html listsHtml(Ctx& ctx);
     html::Html loginForm(const Ctx& ctx, const std::string& next, const std::string& error = "");
@@ -82,18 +80,9 @@ private:
     void countOutcome(const std::string& outcome);
 
     const Config& config_;
-    Database& db_;
-    HashPool hashes_;
-    RateLimiter failures_;
-    RateLimiter sendGame_;
-    RateLimiter mails_;
-    ReportService reports_;
-    std::unique_ptr<MailWorker> mailer_;
+    Services& services_;
     httplib::Server http_;
     bool secureCookies_ = false;
-    // Checked in place of a member's hash for unknown logins, so that the login form takes
-    // as long for strangers as for members.
-    std::string dummyHash_;
 
     // The lists change only with reports: one rendering serves every page for a second
     // (other servers' reports show within that second), and this server's own reports

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "members/members.h"
-
 namespace zorvik::server {
 namespace {
 

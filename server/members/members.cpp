@@ -1,7 +1,5 @@
 #include "members/members.h"
 
-#include <chrono>
-
 #include "members/crypto.h"
 
 namespace zorvik::server {
@@ -14,12 +12,6 @@ constexpr const char* kMemberCols =
     "SELECT id, login, display_name, password_hash, confirmed FROM members ";
 
 }  // namespace
-
-std::int64_t unixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string normalLogin(std::string_view login) {
     std::size_t b = 0, e = login.size();
@@ -53,6 +45,14 @@ std::optional<Member> findMember(Connection& c, const std::string& login) {
     auto rows = c.query(std::string(kMemberCols) + "WHERE login = ?", {login});
     if (rows.empty()) return std::nullopt;
     return fromRow(rows[0]);
+}
+
+std::vector<Member> listMembers(Connection& c, int limit) {
+    std::vector<Member> out;
+    for (const Row& r :
+         c.query(std::string(kMemberCols) + "ORDER BY id LIMIT ?", {std::int64_t{limit}}))
+        out.push_back(fromRow(r));
+    return out;
 }
 
 std::optional<Member> findMemberById(Connection& c, std::int64_t id) {

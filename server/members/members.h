@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/database.h"
 
@@ -38,6 +39,8 @@ bool validEmail(std::string_view address);
 
 std::optional<Member> findMember(Connection& c, const std::string& login);
 std::optional<Member> findMemberById(Connection& c, std::int64_t id);
+// The first `limit` members in the order they joined.
+std::vector<Member> listMembers(Connection& c, int limit);
 // Nothing when the login is taken.
 std::optional<std::int64_t> createMember(Connection& c, const std::string& login,
                                          const std::string& displayName, const std::string& hash,
@@ -57,7 +60,5 @@ std::optional<TokenUse> redeemToken(Connection& c, const char* kind, const std::
 std::optional<Member> sessionMember(Connection& c, const std::string& token, std::int64_t now);
 void dropToken(Connection& c, const std::string& token);
 void dropTokens(Connection& c, std::int64_t memberId, const char* kind);
-
-std::int64_t unixNow();
 
 }  // namespace zorvik::server

@@ -197,6 +197,12 @@ private:
 
 }  // namespace
 
+std::int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void DbTiming::add(double seconds) {
     std::lock_guard lock(gTimingMutex);
     ++gTimingCount;

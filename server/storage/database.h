@@ -92,6 +92,9 @@ private:
     Dialect dialect_;
 };
 
+// Unix seconds (UTC): every stored time is one of these.
+std::int64_t unixNow();
+
 // Statement timing shared by every connection, for /metrics.
 struct DbTiming {
     static void add(double seconds);
