@@ -286,7 +286,9 @@ void Site::redirectPage(Req req, Res res) {
         else if (button == "client")
             target = config_.clientUrl;
         else if (button == "new_user")
-            target = "/signup";
+            target = "/signup";  // with the login the score server did not know, if any
+        const std::string login = req.get_param_value("login");
+        if (button == "new_user" && !login.empty()) target += "?login=" + html::urlEncode(login);
     }
     if (target.empty()) {
         Ctx ctx = context(req, res);
@@ -304,7 +306,7 @@ void Site::signupForm(Req req, Res res) {
         res, ctx, "Sign up",
         render("<section class=\"card\"><form method=\"post\" action=\"/signup\">{csrf}"
                "<label>E-mail (your login, never shown)<input type=\"email\" name=\"login\" "
-               "maxlength=\"64\" "
+               "maxlength=\"64\" value=\"{login}\" "
                "required autocomplete=\"username\"></label>"
                "<label>Name on the lists<input name=\"name\" maxlength=\"24\" required></label>"
                "<label>Password (up to 16 characters)<input type=\"password\" name=\"password\" "
@@ -312,7 +314,7 @@ void Site::signupForm(Req req, Res res) {
                "<label>Password again<input type=\"password\" name=\"password2\" maxlength=\"16\" "
                "required autocomplete=\"new-password\"></label>"
                "<button>Sign up</button></form></section>",
-               {{"csrf", csrfField(ctx)}}));
+               {{"csrf", csrfField(ctx)}, {"login", req.get_param_value("login").substr(0, 64)}}));
 }
 
 void Site::signupPost(Req req, Res res) {

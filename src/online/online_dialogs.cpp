@@ -222,7 +222,11 @@ int runSendGameDialog() {
                         break;
                     }
                     d.setItemText(item::kSendGameStatus, "");
-                    openSendGamePage(report::kGameId, sender, recipient);
+                    if (!openSendGamePage(report::kGameId, sender, recipient)) {
+                        // The game goes only from the page: without it nothing was sent.
+                        d.setItemText(item::kSendGameStatus, text("[sendgame_no_browser]"));
+                        break;
+                    }
                     const bool again = askForAnotherFriend();
                     // With Yes the next friend's address can be typed at once.
                     d.setItemText(item::kRecipient, "");

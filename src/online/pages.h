@@ -35,10 +35,11 @@ std::string passwordHelpUrl(std::string_view loginName);
 std::string libraryDownloadUrl();
 std::string newVersionUrl(int version);
 
-// Identity, build, canonicalise through the HTTP library when it is there, open.
-void openSendGamePage(int gameId, std::string_view sender, std::string_view recipient);
+// Identity, build, canonicalise through the HTTP library when it is there, open; false when
+// no browser opened.
+bool openSendGamePage(int gameId, std::string_view sender, std::string_view recipient);
 void openMemberPage(int gameId, std::string_view loginName, std::string_view ticket);
 // Canonicalises an already built URL, as the send-game and member pages are.
-void openCanonicalPage(const std::string& url);
+bool openCanonicalPage(const std::string& url);
 
 }  // namespace zorvik::online

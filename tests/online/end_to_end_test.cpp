@@ -389,7 +389,20 @@ TEST_F(OnlineEndToEnd, SendGameRefusesAMissingOrMalformedRecipient) {
     }
     EXPECT_TRUE(urls().empty());
     EXPECT_EQ(dialogsShown(381), 0);
-    EXPECT_TRUE(online::looksLikeMailAddress("bob@y.example"));
+
+    // A good address with no browser to open the page: nothing was sent, and it says so
+    // instead of asking to confirm on a page that is not there.
+    backend().shell->browserWorks = false;
+    backend().dialogs->answer(DialogAnswer::type(1017, "bob@y.example"));
+    backend().dialogs->answer(DialogAnswer::enter());
+    backend().window->chooseMenu(40031);
+    tick();
+    EXPECT_EQ(backend().dialogs->last()->texts.at(1020),
+              "No web browser opened, so the game was not sent.");
+    EXPECT_FALSE(backend().dialogs->last()->ended);
+    EXPECT_EQ(dialogsShown(381), 0);
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    EXPECT_EQ(backend().dialogs->messages[0].text, "Unable to open web browser window");
 }
 
 // The headless runner's own script: fields typed, answers given, pages printed.
