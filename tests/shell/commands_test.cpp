@@ -5,10 +5,10 @@
 
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
-#include "ui/main_window.h"
-#include "platform/headless/headless_online.h"
+#include "platform/headless/headless_browser.h"
+#include "platform/headless/headless_machine_facts.h"
 #include "platform/platform.h"
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
 #include "shell/commands.h"
@@ -16,6 +16,7 @@
 #include "sound/sound_effect.h"
 #include "support/temp_dir.h"
 #include "ui/info_dialogs.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 using namespace zorvik;

@@ -2,7 +2,7 @@
 // after the registration question when both apply; Info → High scores shows the table.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_user_data.h"
+#include "platform/headless/headless_user_files.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "scores/high_scores.h"

@@ -2,16 +2,18 @@
 // multi handle, so that a blocked exchange still calls the busy hook every few
 // milliseconds and the window stays alive. The reply is kept up to a fixed size; a peer
 // that sends more is cut off there rather than read to the end.
-#include "platform/posix/curl_internet.h"
+#include "platform/posix/posix_internet.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include "platform/runtime_internet.h"
 
 namespace zorvik {
 
@@ -69,12 +71,6 @@ struct Api {
     int (*multi_cleanup)(void*);
 };
 
-// In the order they are resolved; the first one missing is the one reported.
-struct Symbol {
-    const char* name;
-    void** slot;
-};
-
 // Time-outs of one exchange: a server that does not take the connection, and one that
 // takes it and never answers.
 constexpr long kConnectTimeoutMs = 5000;
@@ -114,58 +110,13 @@ bool isUrlChar(unsigned char c) {
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-class CurlInternet : public InternetLibrary {
+class CurlInternet : public RuntimeInternet {
 public:
-    explicit CurlInternet(std::string file) : fileName(std::move(file)) {}
-
-    NetLoad load(std::string* missing) override {
-        if (state == NetLoad::Loaded) return state;
-        if (!triedLoad) {
-            triedLoad = true;
-            handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                state = NetLoad::LibraryMissing;
-                return state;
-            }
-            const Symbol symbols[] = {
-                {"curl_global_init", reinterpret_cast<void**>(&api.global_init)},
-                {"curl_easy_init", reinterpret_cast<void**>(&api.easy_init)},
-                {"curl_easy_setopt", reinterpret_cast<void**>(&api.easy_setopt)},
-                {"curl_easy_cleanup", reinterpret_cast<void**>(&api.easy_cleanup)},
-                {"curl_easy_strerror", reinterpret_cast<void**>(&api.easy_strerror)},
-                {"curl_slist_append", reinterpret_cast<void**>(&api.slist_append)},
-                {"curl_slist_free_all", reinterpret_cast<void**>(&api.slist_free_all)},
-                {"curl_multi_init", reinterpret_cast<void**>(&api.multi_init)},
-                {"curl_multi_add_handle", reinterpret_cast<void**>(&api.multi_add_handle)},
-                {"curl_multi_perform", reinterpret_cast<void**>(&api.multi_perform)},
-                {"curl_multi_wait", reinterpret_cast<void**>(&api.multi_wait)},
-                {"curl_multi_info_read", reinterpret_cast<void**>(&api.multi_info_read)},
-                {"curl_multi_remove_handle", reinterpret_cast<void**>(&api.multi_remove_handle)},
-                {"curl_multi_cleanup", reinterpret_cast<void**>(&api.multi_cleanup)},
-            };
-            for (const Symbol& s : symbols) {
-                *s.slot = dlsym(handle, s.name);
-                if (!*s.slot) {
-                    missingName = s.name;
-                    state = NetLoad::FunctionMissing;
-                    return report(missing);
-                }
-            }
-            if (api.global_init(kGlobalAll) != kOk) {
-                missingName = "curl_global_init";
-                state = NetLoad::FunctionMissing;
-                return report(missing);
-            }
-            state = NetLoad::Loaded;
-        }
-        return report(missing);
-    }
-
-    std::string libraryName() const override { return fileName; }
+    explicit CurlInternet(std::string file) : RuntimeInternet(std::move(file)) {}
 
     NetHandle open(std::string_view agent) override {
-        if (state != NetLoad::Loaded) return fail(1, "the HTTP library is not loaded");
-        auto h = next++;
+        if (!loaded()) return fail(1, "the HTTP library is not loaded");
+        auto h = newHandle();
         roots[h] = Root{std::string(agent)};
         return h;
     }
@@ -177,7 +128,7 @@ public:
         if (!http && !https) return fail(3, "the server address is not an http or https URL");
         std::string base(baseUrl);
         while (!base.empty() && base.back() == '/') base.pop_back();
-        auto h = next++;
+        auto h = newHandle();
         connections[h] = Connection{root, base};
         return h;
     }
@@ -185,7 +136,7 @@ public:
     NetHandle openRequest(NetHandle connection, std::string_view verb,
                           std::string_view path) override {
         if (!connections.count(connection)) return fail(1, "no such connection handle");
-        auto h = next++;
+        auto h = newHandle();
         Request r;
         r.connection = connection;
         r.verb = std::string(verb);
@@ -253,12 +204,6 @@ public:
         return true;
     }
 
-    bool readFile(NetHandle request, char* buffer, size_t size, size_t* read) override {
-        *read = 0;
-        auto it = requests.find(request);
-        return it != requests.end() && it->second.read(buffer, size, read);
-    }
-
     bool canonicalizeUrl(std::string_view url, std::string& out) override {
         out = canonicalUrl(url);
         return true;
@@ -270,25 +215,43 @@ public:
         roots.erase(h);
     }
 
-    void lastResponseInfo(int* code, std::string* text) override {
-        *code = lastCode;
-        *text = lastText;
+protected:
+    bool openLibrary(const std::string& file) override {
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return handle != nullptr;
     }
 
-    void setBusyHook(std::function<void()> hook) override { busy = std::move(hook); }
+    void* findSymbol(const char* name) override { return dlsym(handle, name); }
+
+    std::vector<Symbol> symbols() override {
+        return {
+            {"curl_global_init", reinterpret_cast<void**>(&api.global_init)},
+            {"curl_easy_init", reinterpret_cast<void**>(&api.easy_init)},
+            {"curl_easy_setopt", reinterpret_cast<void**>(&api.easy_setopt)},
+            {"curl_easy_cleanup", reinterpret_cast<void**>(&api.easy_cleanup)},
+            {"curl_easy_strerror", reinterpret_cast<void**>(&api.easy_strerror)},
+            {"curl_slist_append", reinterpret_cast<void**>(&api.slist_append)},
+            {"curl_slist_free_all", reinterpret_cast<void**>(&api.slist_free_all)},
+            {"curl_multi_init", reinterpret_cast<void**>(&api.multi_init)},
+            {"curl_multi_add_handle", reinterpret_cast<void**>(&api.multi_add_handle)},
+            {"curl_multi_perform", reinterpret_cast<void**>(&api.multi_perform)},
+            {"curl_multi_wait", reinterpret_cast<void**>(&api.multi_wait)},
+            {"curl_multi_info_read", reinterpret_cast<void**>(&api.multi_info_read)},
+            {"curl_multi_remove_handle", reinterpret_cast<void**>(&api.multi_remove_handle)},
+            {"curl_multi_cleanup", reinterpret_cast<void**>(&api.multi_cleanup)},
+        };
+    }
+
+    const char* start() override {
+        return api.global_init(kGlobalAll) == kOk ? nullptr : "curl_global_init";
+    }
+
+    BufferedReply* reply(NetHandle request) override {
+        auto it = requests.find(request);
+        return it == requests.end() ? nullptr : &it->second;
+    }
 
 private:
-    NetLoad report(std::string* missing) {
-        if (missing) *missing = missingName;
-        return state;
-    }
-
-    NetHandle fail(int code, const std::string& text) {
-        lastCode = kNetErrorBase + code;
-        lastText = text;
-        return 0;
-    }
-
     CurlCode run(void* easy) {
         void* multi = api.multi_init();
         if (!multi) return 2;
@@ -307,26 +270,18 @@ private:
             if (done || running == 0) break;
             int fds = 0;
             api.multi_wait(multi, nullptr, 0, 15, &fds);
-            if (busy) busy();
+            busyTick();
         }
         api.multi_remove_handle(multi, easy);
         api.multi_cleanup(multi);
         return result;
     }
 
-    std::string fileName;
-    bool triedLoad = false;
-    NetLoad state = NetLoad::LibraryMissing;
-    std::string missingName;
     void* handle = nullptr;  // never closed: the library stays for the run
     Api api{};
-    NetHandle next = 1;
     std::map<NetHandle, Root> roots;
     std::map<NetHandle, Connection> connections;
     std::map<NetHandle, Request> requests;
-    int lastCode = 0;
-    std::string lastText;
-    std::function<void()> busy;
 };
 
 }  // namespace
@@ -351,12 +306,7 @@ std::string canonicalUrl(std::string_view url) {
 }
 
 InternetLibrary* createCurlInternet(const std::string& libraryFile) {
-    std::string file = libraryFile;
-    if (file.empty()) {
-        const char* env = std::getenv("ZORVIK_HTTP_LIBRARY");
-        file = env && *env ? env : "libcurl.so.4";
-    }
-    return new CurlInternet(file);
+    return new CurlInternet(httpLibraryFile(libraryFile, "libcurl.so.4"));
 }
 
 }  // namespace platform

@@ -1,24 +1,12 @@
 #pragma once
-// The headless browser and machine: URLs are recorded instead of opened, and the machine
-// facts are fixed so that a run is the same on every machine. HTTP is the real library,
-// which tests point at servers on the loopback address.
+// The headless machine: its facts are fixed so that a run is the same on every machine.
 #include <string>
-#include <vector>
 
-#include "platform/shell.h"
 #include "platform/system.h"
 
 namespace zorvik {
 
 namespace platform::headless {
-
-class HeadlessShell : public Shell {
-public:
-    bool openUrl(std::string_view url) override;
-    std::vector<std::string> opened;  // every URL handed over, refused ones too
-    bool browserWorks = true;         // false: behave as a desktop without a browser
-    size_t reported = 0;              // how many of `opened` the runner has printed
-};
 
 class HeadlessSystem : public System {
 public:

@@ -1,6 +1,6 @@
 // The machine hive kept in its REGEDIT4 file: loading, moving a damaged file aside, and
 // atomic rewrites.
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 
 #include "platform/posix/atomic_file.h"
 

@@ -1,5 +1,5 @@
 // The player's data files in memory.
-#include "platform/headless/headless_user_data.h"
+#include "platform/headless/headless_user_files.h"
 
 namespace zorvik {
 

@@ -1,10 +1,9 @@
 #pragma once
-// The browser opener and the machine facts of the POSIX desktop.
+// The browser opener of the POSIX desktop.
 #include <string>
 #include <vector>
 
 #include "platform/shell.h"
-#include "platform/system.h"
 
 namespace zorvik {
 
@@ -25,16 +24,6 @@ public:
 private:
     void reap();
     std::vector<int> children;  // started browsers not yet reaped
-};
-
-// uname, /proc/self/exe and getrandom.
-class PosixSystem : public System {
-public:
-    OsVersion version() override;
-    uint32_t processorType() override;
-    std::string executablePath() override;
-    bool newGuid(std::array<uint8_t, 16>& out) override;
-    uint32_t seconds() override;
 };
 
 }  // namespace platform

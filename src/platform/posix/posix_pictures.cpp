@@ -1,4 +1,4 @@
-#include "platform/posix/picture_folder.h"
+#include "platform/posix/posix_pictures.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <vector>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 namespace zorvik {
 
@@ -68,10 +63,6 @@ bool makeFolders(const std::string& path, std::string& error) {
     return true;
 }
 
-void collect(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
-}
-
 }  // namespace
 
 std::string pictureFolder() {
@@ -82,27 +73,6 @@ std::string pictureFolder() {
     return base.empty() ? base : base + "/Zorvik";
 }
 
-std::string pictureName(const std::tm& when) {
-    char name[64];
-    std::strftime(name, sizeof name, "zorvik-%Y-%m-%d-%H%M%S", &when);
-    return std::string(name) + ".png";
-}
-
-std::string encodePng(const uint32_t* pixels, int width, int height) {
-    std::string out;
-    if (!pixels || width <= 0 || height <= 0) return out;
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
-        rgba[i * 4 + 0] = uint8_t(pixels[i] >> 16);
-        rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
-        rgba[i * 4 + 2] = uint8_t(pixels[i]);
-        rgba[i * 4 + 3] = 255;  // the picture on screen is opaque
-    }
-    if (!stbi_write_png_to_func(collect, &out, width, height, 4, rgba.data(), width * 4))
-        out.clear();
-    return out;
-}
-
 bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::string& where) {
     const std::string folder = pictureFolder();
     if (folder.empty()) {
@@ -110,24 +80,14 @@ bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::str
         return false;
     }
     if (!makeFolders(folder, where)) return false;
-    const std::string png = encodePng(pixels, width, height);
+    const NewPicture picture = encodePictureNow(pixels, width, height);
+    const std::string& png = picture.png;
     if (png.empty()) {
         where = "the picture could not be encoded";
         return false;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string name = pictureName(local);
-    // Never over an earlier picture: two in one second get a number.
     for (int n = 1; n < 100; ++n) {
-        std::string path = folder;
-        path.append("/").append(name);
-        if (n > 1) {
-            char suffix[8];
-            std::snprintf(suffix, sizeof suffix, "-%d", n);
-            path.insert(path.size() - 4, suffix);
-        }
+        const std::string path = picturePath(folder, '/', picture.name, n);
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
@@ -151,7 +111,7 @@ bool PictureFolder::save(const uint32_t* pixels, int width, int height, std::str
         where = path;
         return true;
     }
-    where = "too many pictures named " + name;
+    where = "too many pictures named " + picture.name;
     return false;
 }
 

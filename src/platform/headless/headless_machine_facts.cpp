@@ -1,16 +1,11 @@
-// Recorded URLs and fixed machine facts.
-#include "platform/headless/headless_online.h"
+// Fixed machine facts.
+#include "platform/headless/headless_machine_facts.h"
 
 #include <unistd.h>
 
 namespace zorvik {
 
 namespace platform::headless {
-
-bool HeadlessShell::openUrl(std::string_view url) {
-    opened.emplace_back(url);
-    return browserWorks && isWebUrl(url);
-}
 
 std::string HeadlessSystem::executablePath() {
     if (!exePath.empty()) return exePath;
