@@ -53,8 +53,14 @@ std::string failureLine(const ScoreReport& r) {
         case kBadReply: return text("[reg_status_garbage]");
         default: break;
     }
-    if (r.status >= platform::kNetErrorBase)  // the exchange itself failed
+    if (r.status >= platform::kNetErrorBase) {  // the exchange itself failed
+        switch (platform::internet().failureKind(r.status)) {
+            case platform::NetFailure::TimedOut: return text("[reg_status_timeout]");
+            case platform::NetFailure::Refused: return text("[reg_status_refused]");
+            case platform::NetFailure::Other: break;
+        }
         return fillText(text("[reg_status_unreachable]"), {r.message});
+    }
     return fillText(text("[reg_status_declined]"), {serverWords(r.message)});
 }
 

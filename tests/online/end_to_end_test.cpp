@@ -310,6 +310,25 @@ TEST_F(OnlineEndToEnd, EveryFailureSaysWhatHappenedAndOffersAnotherTry) {
     }
 }
 
+// OK pressed again while a try runs starts no second one; afterwards it does.
+TEST_F(OnlineEndToEnd, OkWhileATryRunsDoesNothing) {
+    test::FakePeer peer(test::FakePeer::Mode::Reply,
+                        test::FakePeer::response("3\r\n1\r\nWrong password"));
+    setServerOverride(peer.url());
+    start();
+    const auto& dialog = registerScore(
+        40, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+             DialogAnswer::press(1), DialogAnswer::pressWhileBusy(1),
+             DialogAnswer::pressWhileBusy(1), DialogAnswer::type(1004, "another pw")});
+    EXPECT_EQ(dialog.answersUsed, 6);  // the presses were given while it was busy
+    EXPECT_EQ(peer.requests(), 1);
+    EXPECT_EQ(dialog.texts.at(1), "Try again");
+    backend().dialogs->answer(DialogAnswer::press(1));
+    backend().window->chooseMenu(40007);
+    tick();
+    EXPECT_EQ(peer.requests(), 2);
+}
+
 TEST_F(OnlineEndToEnd, SilentServerTimesOutWhileTheDialogKeepsDrawing) {
     test::FakePeer silent(test::FakePeer::Mode::Silent);
     setServerOverride(silent.url());
