@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -20,7 +21,17 @@ int main(int argc, char** argv) {
     auto applyConfig = addConfigOptions(app, config);
     AdminArgs admin;
     addAdminCommands(app, admin);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "zorvik-server: %s\nRun with --help for more information.\n",
+                     e.what());
+        return 2;
+    }
     try {
         applyConfig();
         finishConfig(config);
@@ -51,6 +62,9 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
 
         Services services(config, Services::Role::Serve);
+        // A chosen port is known now; an ephemeral one once the HTTP layer has bound it.
+        const int port = std::atoi(config.listen.c_str() + config.listen.rfind(':') + 1);
+        if (port > 0) services.listeningOn(port);
         Site site(config, services);
         std::thread waiter([&] {
             int sig = 0;

@@ -112,6 +112,17 @@ std::optional<TokenUse> redeemToken(Connection& c, const char* kind, const std::
     return TokenUse{rows[0].integer(0), rows[0].text(1)};
 }
 
+std::optional<TokenUse> liveToken(Connection& c, const char* kind, const std::string& token,
+                                  std::int64_t now) {
+    if (token.empty() || token.size() > 128) return std::nullopt;
+    auto rows = c.query(
+        "SELECT member_id, computer_id FROM tokens WHERE hash = ? AND kind = ? AND used_at IS "
+        "NULL AND expires_at > ?",
+        {tokenHash(token), std::string(kind), now});
+    if (rows.empty()) return std::nullopt;
+    return TokenUse{rows[0].integer(0), rows[0].text(1)};
+}
+
 std::optional<Member> sessionMember(Connection& c, const std::string& token, std::int64_t now) {
     if (token.empty() || token.size() > 128) return std::nullopt;
     auto rows = c.query(

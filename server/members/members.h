@@ -56,6 +56,9 @@ std::string issueToken(Connection& c, const char* kind, std::int64_t memberId,
 // Uses a single-use token: succeeds once, within its time, for its kind only.
 std::optional<TokenUse> redeemToken(Connection& c, const char* kind, const std::string& token,
                                     std::int64_t now);
+// The member and computer of a live token of `kind`, without using it up.
+std::optional<TokenUse> liveToken(Connection& c, const char* kind, const std::string& token,
+                                  std::int64_t now);
 // The member of a live session token (not used up).
 std::optional<Member> sessionMember(Connection& c, const std::string& token, std::int64_t now);
 void dropToken(Connection& c, const std::string& token);

@@ -12,9 +12,9 @@ std::int64_t storeReport(Connection& c, const report::DecodedReport& d, const Re
         "game_id, score, play_time_at_best, total_play_time, speed_figure, system_text, checksum, "
         "byte_count, "
         "score_login, score_plus_bytes, reserved, guard_value, guard_check, extra1, extra2, "
-        "extra3) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING "
-        "id",
+        "extra3, body_hash) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "RETURNING id",
         {r.memberId,
          v.login,
          r.receivedAt,
@@ -38,12 +38,24 @@ std::int64_t storeReport(Connection& c, const report::DecodedReport& d, const Re
          std::int64_t{v.guardCheckWord},
          v.extra1,
          v.extra2,
-         v.extra3});
+         v.extra3,
+         r.bodyHash});
     return rows.at(0).integer(0);
 }
 
 void setReportStatus(Connection& c, std::int64_t reportId, int status) {
     c.query("UPDATE reports SET status = ? WHERE id = ?", {std::int64_t{status}, reportId});
+}
+
+std::optional<int> sameReportStatus(Connection& c, std::int64_t memberId,
+                                    const std::string& bodyHash, const std::string& computerId,
+                                    std::int64_t since) {
+    auto rows = c.query(
+        "SELECT status FROM reports WHERE member_id = ? AND body_hash = ? AND computer_id = ? "
+        "AND received_at >= ? ORDER BY id LIMIT 1",
+        {memberId, bodyHash, computerId, since});
+    if (rows.empty()) return std::nullopt;
+    return static_cast<int>(rows[0].integer(0));
 }
 
 std::vector<ReportSummary> recentReports(Connection& c, int limit) {

@@ -19,11 +19,18 @@ struct ReportReceipt {
     std::int64_t receivedAt = 0;
     int status = 0;
     std::string flagReason;  // empty: not flagged
+    std::string bodyHash;    // of the body as sent, to know it when it comes again
 };
 
 // Stores one decoded report; returns its id.
 std::int64_t storeReport(Connection& c, const report::DecodedReport& d, const ReportReceipt& r);
 void setReportStatus(Connection& c, std::int64_t reportId, int status);
+
+// The status of the member's report with this body hash and computer id received at or after
+// `since`, if there is one.
+std::optional<int> sameReportStatus(Connection& c, std::int64_t memberId,
+                                    const std::string& bodyHash, const std::string& computerId,
+                                    std::int64_t since);
 
 struct ReportSummary {
     std::int64_t id = 0;

@@ -4,15 +4,19 @@
 // workers, the limits and the mails itself and answers with a value the page renders;
 // the pages never see a connection or a transaction.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "mail/outbox.h"
+#include "members/attempts.h"
 #include "members/hash_pool.h"
 #include "members/members.h"
 #include "members/rate_limit.h"
@@ -52,8 +56,9 @@ struct SignUpForm {
 
 class AccountService {
 public:
-    AccountService(const Config& config, Database& db, HashPool& hashes, RateLimiter& failures,
-                   MailWorker* mailer);
+    AccountService(const Config& config, Database& db, HashPool& hashes, MailWorker* mailer);
+    ~AccountService();
+    AccountService(const AccountService&) = delete;
 
     std::optional<Member> sessionMember(const std::string& sessionToken);
     // The game's ticket for the member page: a new session token when the ticket is live and
@@ -66,10 +71,14 @@ public:
     AccountResult logIn(const std::string& login, const std::string& password,
                         const std::string& peer);
     void logOut(const std::string& sessionToken);
-    // Mails a reset link when the address belongs to a member; the same answer either way.
+    // Mails a reset link when the address belongs to a member. The same answer in the same
+    // time either way: the answer comes first, the member is looked up and mailed after it.
     AccountResult requestReset(const std::string& address, const std::string& peer);
+    // Checks the link before any hash; a used link ends the member's other reset links.
     AccountResult reset(const std::string& token, const std::string& password,
                         const std::string& password2);
+    // Whether a reset link is live (for the form), without using it.
+    bool resetLinkLive(const std::string& token);
     AccountResult deleteAccount(const Member& member, const std::string& password);
     AccountResult sendGame(const std::string& from, const std::string& to,
                            const std::string& computerId, const std::string& peer);
@@ -77,6 +86,10 @@ public:
     // The browser's form token (CSRF): a fresh one, and the constant-time comparison.
     static std::string newFormToken();
     static bool sameFormToken(const std::string& a, const std::string& b);
+
+    // The base of the links in mails (see mailBaseUrl); set once the port is known.
+    void setMailBase(std::string url);
+    std::string mailBase() const;
 
     // The admin's side.
     AccountResult addMember(const std::string& login, const std::string& name,
@@ -89,11 +102,12 @@ private:
     std::string startSession(Connection& c, std::int64_t memberId, std::int64_t now);
     void mailsQueued();
     const std::string& dummyHash();
+    void mailResetLink(const std::string& login);
+    void resetLoop();
 
     const Config& config_;
     Database& db_;
     HashPool& hashes_;
-    RateLimiter& failures_;
     RateLimiter sendGame_;
     RateLimiter mails_;
     MailWorker* mailer_;
@@ -101,6 +115,15 @@ private:
     // as long for strangers as for members.
     std::string dummyHash_;
     std::once_flag dummyOnce_;
+    mutable std::mutex baseMutex_;
+    std::string mailBase_;
+
+    // The password-help requests waiting to be looked up and mailed.
+    std::mutex resetMutex_;
+    std::condition_variable resetWake_;
+    std::deque<std::string> resetQueue_;
+    bool stop_ = false;
+    std::thread resetThread_;
 };
 
 }  // namespace zorvik::server

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config/config.h"
+#include "members/attempts.h"
 #include "members/hash_pool.h"
-#include "members/rate_limit.h"
 #include "scores/reports.h"
 #include "storage/database.h"
 
@@ -35,8 +35,8 @@ inline constexpr std::int64_t kTicketSeconds = 600;
 
 class ReportService {
 public:
-    ReportService(const Config& config, Database& db, HashPool& hashes, RateLimiter& failures)
-        : config_(config), db_(db), hashes_(hashes), failures_(failures) {}
+    ReportService(const Config& config, Database& db, HashPool& hashes)
+        : config_(config), db_(db), hashes_(hashes) {}
 
     // Never throws for the database: a failure is the "unavailable" answer.
     ReportOutcome take(const std::string& body, const std::string& peer);
@@ -47,12 +47,12 @@ public:
     bool flag(std::int64_t reportId, const std::string& reason);
 
 private:
-    ReportOutcome store(const report::DecodedReport& d, std::int64_t memberId,
-                        const std::string& peer, const std::string& flag);
+    ReportOutcome store(const report::DecodedReport& d, const std::string& bodyHash,
+                        std::int64_t memberId, const std::string& peer, const std::string& flag,
+                        const std::vector<std::string>& attemptKeys);
     const Config& config_;
     Database& db_;
     HashPool& hashes_;
-    RateLimiter& failures_;
 };
 
 }  // namespace zorvik::server

@@ -281,16 +281,22 @@ std::vector<std::vector<std::string>> sql(const std::string& database, const std
     return out;
 }
 
-std::string newestMailLink(const ServerProcess& s) {
-    std::string list;
-    s.admin({"outbox", "list", "--limit", "1"}, &list);
-    const std::string id = list.substr(0, list.find('\t'));
-    std::string mail;
-    s.admin({"outbox", "show", id}, &mail);
-    std::smatch m;
-    static const std::regex re("http://127\\.0\\.0\\.1:8036(/[^\\s]+)");
-    if (!std::regex_search(mail, m, re)) return "";
-    return m[1];
+std::string newestMailLink(const ServerProcess& s, const std::string& path) {
+    static const std::regex re("http://127\\.0\\.0\\.1:[0-9]+(/[^\\s]+)");
+    // Some mails are written just after the page answered: wait for the one asked for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::string list;
+        s.admin({"outbox", "list", "--limit", "1"}, &list);
+        const std::string id = list.substr(0, list.find('\t'));
+        std::string mail;
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
+            s.admin({"outbox", "show", id}, &mail);
+        std::smatch m;
+        if (std::regex_search(mail, m, re) && m[1].str().starts_with(path)) return m[1];
+        if (std::chrono::steady_clock::now() > deadline) return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace zorvik::server::test

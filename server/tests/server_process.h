@@ -72,8 +72,8 @@ void addMember(const ServerProcess& s, const std::string& login, const std::stri
 // Query with the database's own client (SQLite or PostgreSQL).
 std::vector<std::vector<std::string>> sql(const std::string& database, const std::string& query);
 
-// The first link to this server in the newest outbox mail.
-std::string newestMailLink(const ServerProcess& s);
+// The first link to this server in the newest outbox mail, once that link starts with `path`.
+std::string newestMailLink(const ServerProcess& s, const std::string& path = "/");
 
 inline constexpr const char* kComputerId = "0A1B2C3D-0001-00FF-ABCD-0123456789EF";
 
