@@ -309,11 +309,13 @@ std::string Site::metricsText() {
         "# HELP zorvik_http_workers_busy Requests on or waiting for a worker.\n# TYPE "
         "zorvik_http_workers_busy gauge\n";
     out += "zorvik_http_workers_busy " + std::to_string(http_->workersBusy()) + "\n";
-    out +=
-        "# HELP zorvik_hash_queue_depth Password hashes waiting or running.\n# TYPE "
-        "zorvik_hash_queue_depth gauge\n";
     const ServiceMetrics m = services_.metrics();
-    out += "zorvik_hash_queue_depth " + std::to_string(m.hashQueueDepth) + "\n";
+    for (const Metric& f : m.all) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g", f.value);
+        out += "# HELP " + f.name + " " + f.help + "\n# TYPE " + f.name + " " + f.type + "\n" +
+               f.name + " " + value + "\n";
+    }
     out += "# HELP zorvik_db_statement_seconds Time spent in database statements.\n";
     out += "# TYPE zorvik_db_statement_seconds summary\n";
     out += "zorvik_db_statement_seconds_sum " + std::to_string(m.dbStatementSeconds) + "\n";
