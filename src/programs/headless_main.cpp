@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/headless/headless_session.h"
 #include "shell/headless/key_script.h"
@@ -20,10 +21,10 @@ using namespace zorvik;
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: zorvik-headless [--seed N] [--ticks N] [--frames DIR] [--out FILE] "
-                 "[--server URL] [SCRIPT|-]\n"
+                 "[--server URL] [--help] [--version] [SCRIPT|-]\n"
                  "Runs the game tick by tick from SCRIPT (or standard input with -) and writes\n"
                  "one state line per tick. The script format is described in the README.\n");
 }
@@ -102,12 +103,15 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(a, "--server")) {
             setServerOverride(value(a));
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            usage();
+            usage(stdout);
+            return 0;
+        } else if (!std::strcmp(a, "--version")) {
+            std::printf("zorvik-headless %s\n", programVersion());
             return 0;
         } else if (scriptPath.empty()) {
             scriptPath = a;
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
     }
