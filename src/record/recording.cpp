@@ -1,0 +1,300 @@
+// The recording file: header, op stream and checksum, written and read back with every
+// check that needs no re-play.
+#include "record/recording.h"
+
+#include <array>
+#include <cstring>
+
+#include "base/little_endian.h"
+#include "engine/input.h"
+
+namespace zorvik::record {
+
+namespace {
+
+using le::read16;
+using le::read32;
+using le::write16;
+using le::write32;
+
+constexpr uint32_t kEndedFlag = 1;
+
+uint32_t zigzag(int32_t v) { return (uint32_t(v) << 1) ^ uint32_t(v >> 31); }
+int32_t unzigzag(uint32_t v) { return int32_t(v >> 1) ^ -int32_t(v & 1); }
+
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// 0 for no step, so that no key at all packs to 0.
+int axis(int32_t v) { return v == 0 ? 0 : v > 0 ? 1 : 2; }
+int button(int32_t held, int32_t pressed) { return pressed ? 2 : held ? 1 : 0; }
+
+}  // namespace
+
+uint32_t crc32(const uint8_t* data, size_t size) {
+    const auto& table = crcTable();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+uint8_t packKeys(const InputDevice& in) {
+    return uint8_t(button(in.fireHeld, in.firePressed) + 3 * button(in.enterHeld, in.enterPressed) +
+                   9 * axis(in.horizontalPress) + 27 * axis(in.verticalPress));
+}
+
+void unpackKeys(uint8_t packed, InputDevice& in) {
+    const int fire = packed % 3, enter = packed / 3 % 3;
+    in.fireHeld = fire != 0;
+    in.firePressed = fire == 2;
+    in.enterHeld = enter != 0;
+    in.enterPressed = enter == 2;
+    static constexpr int32_t kStep[3] = {0, 1, -1};
+    in.horizontalPress = kStep[packed / 9 % 3];
+    in.verticalPress = kStep[packed / 27 % 3];
+}
+
+// ---------------------------------------------------------------------------------------
+// The op stream
+
+void OpWriter::varint(uint32_t value) {
+    while (value >= 0x80) {
+        bytes.push_back(uint8_t(value | 0x80));
+        value >>= 7;
+    }
+    bytes.push_back(uint8_t(value));
+}
+
+void OpWriter::flush() {
+    if (run == 0) return;
+    if (run > uint32_t(op::kShortRunLast) + 1) {
+        bytes.push_back(op::kLongRun);
+        varint(run);
+    } else {
+        bytes.push_back(uint8_t(run - 1));
+    }
+    run = 0;
+}
+
+void OpWriter::tick(uint8_t keys) {
+    if (keys == lastKeys) {
+        ++run;
+        return;
+    }
+    flush();
+    bytes.push_back(uint8_t(op::kKeysFirst + keys));
+    lastKeys = keys;
+}
+
+void OpWriter::reading(uint8_t code, int32_t offset) {
+    flush();
+    bytes.push_back(code);
+    varint(zigzag(offset));
+}
+
+void OpWriter::newGame() {
+    flush();
+    bytes.push_back(op::kNewGame);
+}
+
+bool OpReader::varint(uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        if (pos >= bytes.size()) return false;
+        const uint8_t b = bytes[pos++];
+        // The fifth byte may carry only the top four bits of a 32-bit number.
+        if (shift == 28 && (b & 0xF0) != 0) return false;
+        value |= uint32_t(b & 0x7F) << shift;
+        if ((b & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+bool OpReader::next(Op& out, std::string& why) {
+    if (atEnd()) return false;
+    out = Op{};
+    out.at = pos;
+    const uint8_t b = bytes[pos++];
+    using Kind = Op::Kind;
+    if (b <= op::kShortRunLast) {
+        out.kind = Kind::Ticks;
+        out.ticks = uint32_t(b) + 1;
+        return true;
+    }
+    if (b >= op::kKeysFirst && b < op::kKeysFirst + op::kKeyStates) {
+        out.kind = Kind::Keys;
+        out.ticks = 1;
+        out.keys = uint8_t(b - op::kKeysFirst);
+        return true;
+    }
+    auto number = [&](uint32_t& v) {
+        if (varint(v)) return true;
+        why = "the file is damaged (a number at byte " + std::to_string(out.at) + " is cut off)";
+        return false;
+    };
+    uint32_t v = 0;
+    switch (b) {
+        case op::kLongRun:
+            if (!number(v)) return false;
+            if (v == 0) {
+                why = "the file is damaged (an empty run of ticks at byte " +
+                      std::to_string(out.at) + ")";
+                return false;
+            }
+            out.kind = Kind::Ticks;
+            out.ticks = v;
+            return true;
+        case op::kNewGame: out.kind = Kind::NewGame; return true;
+        case op::kRoundStart: out.kind = Kind::RoundStart; break;
+        case op::kTimeUp: out.kind = Kind::TimeUp; break;
+        case op::kStopwatch: out.kind = Kind::Stopwatch; break;
+        case op::kRebase: out.kind = Kind::Rebase; break;
+        case op::kBacklog: out.kind = Kind::Backlog; break;
+        case op::kPause: out.kind = Kind::Pause; break;
+        case op::kResume: out.kind = Kind::Resume; break;
+        default:
+            why = "the file is damaged (unknown entry 0x";
+            why += "0123456789ABCDEF"[b >> 4];
+            why += "0123456789ABCDEF"[b & 15];
+            why += " at byte " + std::to_string(out.at) + ")";
+            return false;
+    }
+    if (!number(v)) return false;
+    out.offset = unzigzag(v);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The file
+
+std::vector<uint8_t> encode(const Recording& r) {
+    std::vector<uint8_t> out(kHeaderBytes + r.ops.size() + kChecksumBytes);
+    uint8_t* p = out.data();
+    std::memcpy(p, kMagic, 4);
+    write16(p + 4, kFormatVersion);
+    write16(p + 6, kRulesVersion);
+    write32(p + 8, r.result.ended ? kEndedFlag : 0);
+    write32(p + 12, r.start.randomState);
+    write32(p + 16, r.start.baseTime);
+    write32(p + 20, r.start.tickCount);
+    write32(p + 24, kTickLength);
+    write32(p + 28, r.start.bestScore);
+    write32(p + 32, r.start.playTime);
+    write32(p + 36, r.start.tickOrdinal);
+    write32(p + 40, uint32_t(r.start.startedAt));
+    write32(p + 44, uint32_t(r.start.startedAt >> 32));
+    write32(p + 48, uint32_t(r.result.score));
+    write32(p + 52, uint32_t(r.result.level));
+    write32(p + 56, uint32_t(r.result.warnings));
+    write32(p + 60, r.result.ticks);
+    write32(p + 64, r.result.playTime);
+    write32(p + 68, uint32_t(r.ops.size()));
+    if (!r.ops.empty()) std::memcpy(p + kHeaderBytes, r.ops.data(), r.ops.size());
+    const size_t body = kHeaderBytes + r.ops.size();
+    write32(p + body, crc32(p, body));
+    return out;
+}
+
+bool decode(const uint8_t* data, size_t size, Recording& out, std::string& why) {
+    out = Recording{};
+    if (size > kMaxFileBytes) {
+        why = "the file is larger than 1 MiB";
+        return false;
+    }
+    if (size < 8 || std::memcmp(data, kMagic, 4) != 0) {
+        why = size < 4 ? "the file is too short to be a recording"
+                       : "the file is not a recording of this game";
+        return false;
+    }
+    const uint16_t format = read16(data + 4);
+    if (format != kFormatVersion) {
+        why = "the file has format version " + std::to_string(format) + ", this game reads " +
+              std::to_string(kFormatVersion);
+        return false;
+    }
+    if (size < kHeaderBytes + kChecksumBytes) {
+        why = "the file is truncated";
+        return false;
+    }
+    const uint32_t opsSize = read32(data + 68);
+    const size_t expected = kHeaderBytes + size_t(opsSize) + kChecksumBytes;
+    if (opsSize > kMaxFileBytes || size < expected) {
+        why = "the file is truncated";
+        return false;
+    }
+    if (size > expected) {
+        why = "the file is damaged (" + std::to_string(size - expected) + " bytes past its end)";
+        return false;
+    }
+    if (crc32(data, size - kChecksumBytes) != read32(data + size - kChecksumBytes)) {
+        why = "the file is damaged (its checksum does not match)";
+        return false;
+    }
+    const uint16_t rules = read16(data + 6);
+    if (rules != kRulesVersion) {
+        why = "the game was recorded under rules version " + std::to_string(rules) +
+              ", this game plays rules version " + std::to_string(kRulesVersion);
+        return false;
+    }
+    const uint32_t flags = read32(data + 8);
+    if ((flags & ~kEndedFlag) != 0) {
+        why = "the file is damaged (unknown flags)";
+        return false;
+    }
+    if (read32(data + 24) != kTickLength) {
+        why = "the file's ticks are " + std::to_string(read32(data + 24)) +
+              " ms long, the game's are 40 ms";
+        return false;
+    }
+    Recording r;
+    r.result.ended = (flags & kEndedFlag) != 0;
+    r.start.randomState = read32(data + 12);
+    r.start.baseTime = read32(data + 16);
+    r.start.tickCount = read32(data + 20);
+    r.start.bestScore = read32(data + 28);
+    r.start.playTime = read32(data + 32);
+    r.start.tickOrdinal = read32(data + 36);
+    r.start.startedAt = uint64_t(read32(data + 40)) | uint64_t(read32(data + 44)) << 32;
+    r.result.score = int32_t(read32(data + 48));
+    r.result.level = int32_t(read32(data + 52));
+    r.result.warnings = int32_t(read32(data + 56));
+    r.result.ticks = read32(data + 60);
+    r.result.playTime = read32(data + 64);
+    if (r.result.ticks > kMaxTicks) {
+        why = "the game is longer than 24 hours of ticks";
+        return false;
+    }
+    r.ops.assign(data + kHeaderBytes, data + kHeaderBytes + opsSize);
+
+    // The op stream's form, and that its ticks are the ones the header counts.
+    OpReader reader(r.ops);
+    Op o;
+    uint64_t ticks = 0;
+    while (reader.next(o, why)) {
+        ticks += o.ticks;
+        if (ticks > kMaxTicks) {
+            why = "the game is longer than 24 hours of ticks";
+            return false;
+        }
+    }
+    if (!why.empty()) return false;
+    if (ticks != r.result.ticks) {
+        why = "the file is damaged (it holds " + std::to_string(ticks) + " ticks, its header says " +
+              std::to_string(r.result.ticks) + ")";
+        return false;
+    }
+    out = std::move(r);
+    return true;
+}
+
+}  // namespace zorvik::record
