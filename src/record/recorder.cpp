@@ -7,6 +7,8 @@
 #include "engine/counter.h"
 #include "engine/game_loop.h"
 #include "engine/input.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "game/bar_game.h"
 
 namespace zorvik::record {
@@ -114,6 +116,9 @@ void Recorder::beforeUpdate(GameLoop& loop) {
     pendingStart.bestScore = best ? uint32_t(best->get()) : 0;
     pendingStart.playTime = playTimeThisRun;
     pendingStart.tickOrdinal = loop.ticksRun;
+    pendingStart.neonLit = game->neonOverlay->visible;
+    const Scene* scenes[3] = {&game->playScene, &game->roundEndScene, &game->gameOverScene};
+    for (int i = 0; i < 3; ++i) pendingStart.holds[i] = {scenes[i]->onHold, scenes[i]->holdTicks};
 }
 
 void Recorder::begin() {

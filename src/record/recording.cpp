@@ -18,6 +18,8 @@ using le::write16;
 using le::write32;
 
 constexpr uint32_t kEndedFlag = 1;
+constexpr uint32_t kNeonFlag = 2;
+constexpr uint32_t kOnHoldBit = 0x80000000u;
 
 uint32_t zigzag(int32_t v) { return (uint32_t(v) << 1) ^ uint32_t(v >> 31); }
 int32_t unzigzag(uint32_t v) { return int32_t(v >> 1) ^ -int32_t(v & 1); }
@@ -183,7 +185,7 @@ std::vector<uint8_t> encode(const Recording& r) {
     std::memcpy(p, kMagic, 4);
     write16(p + 4, kFormatVersion);
     write16(p + 6, kRulesVersion);
-    write32(p + 8, r.result.ended ? kEndedFlag : 0);
+    write32(p + 8, (r.result.ended ? kEndedFlag : 0) | (r.start.neonLit ? kNeonFlag : 0));
     write32(p + 12, r.start.randomState);
     write32(p + 16, r.start.baseTime);
     write32(p + 20, r.start.tickCount);
@@ -198,7 +200,11 @@ std::vector<uint8_t> encode(const Recording& r) {
     write32(p + 56, uint32_t(r.result.warnings));
     write32(p + 60, r.result.ticks);
     write32(p + 64, r.result.playTime);
-    write32(p + 68, uint32_t(r.ops.size()));
+    for (int i = 0; i < 3; ++i) {
+        const StartState::Hold& h = r.start.holds[i];
+        write32(p + 68 + 4 * i, (h.onHold ? kOnHoldBit : 0) | (h.ticks & ~kOnHoldBit));
+    }
+    write32(p + 80, uint32_t(r.ops.size()));
     if (!r.ops.empty()) std::memcpy(p + kHeaderBytes, r.ops.data(), r.ops.size());
     const size_t body = kHeaderBytes + r.ops.size();
     write32(p + body, crc32(p, body));
@@ -226,7 +232,7 @@ bool decode(const uint8_t* data, size_t size, Recording& out, std::string& why) 
         why = "the file is truncated";
         return false;
     }
-    const uint32_t opsSize = read32(data + 68);
+    const uint32_t opsSize = read32(data + 80);
     const size_t expected = kHeaderBytes + size_t(opsSize) + kChecksumBytes;
     if (opsSize > kMaxFileBytes || size < expected) {
         why = "the file is truncated";
@@ -247,7 +253,7 @@ bool decode(const uint8_t* data, size_t size, Recording& out, std::string& why) 
         return false;
     }
     const uint32_t flags = read32(data + 8);
-    if ((flags & ~kEndedFlag) != 0) {
+    if ((flags & ~(kEndedFlag | kNeonFlag)) != 0) {
         why = "the file is damaged (unknown flags)";
         return false;
     }
@@ -258,6 +264,7 @@ bool decode(const uint8_t* data, size_t size, Recording& out, std::string& why) 
     }
     Recording r;
     r.result.ended = (flags & kEndedFlag) != 0;
+    r.start.neonLit = (flags & kNeonFlag) != 0;
     r.start.randomState = read32(data + 12);
     r.start.baseTime = read32(data + 16);
     r.start.tickCount = read32(data + 20);
@@ -270,6 +277,11 @@ bool decode(const uint8_t* data, size_t size, Recording& out, std::string& why) 
     r.result.warnings = int32_t(read32(data + 56));
     r.result.ticks = read32(data + 60);
     r.result.playTime = read32(data + 64);
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t h = read32(data + 68 + 4 * i);
+        r.start.holds[i].onHold = (h & kOnHoldBit) != 0;
+        r.start.holds[i].ticks = h & ~kOnHoldBit;
+    }
     if (r.result.ticks > kMaxTicks) {
         why = "the game is longer than 24 hours of ticks";
         return false;

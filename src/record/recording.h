@@ -19,7 +19,7 @@ constexpr uint16_t kRulesVersion = 1;
 constexpr size_t kMaxFileBytes = size_t(1) << 20;
 constexpr uint32_t kMaxTicks = 2'160'000;  // 24 hours of 40 ms ticks
 constexpr uint32_t kTickLength = 40;
-constexpr size_t kHeaderBytes = 72;
+constexpr size_t kHeaderBytes = 84;
 constexpr size_t kChecksumBytes = 4;
 
 // What a game starts from: the state that carries over from the games before it in the
@@ -32,6 +32,14 @@ struct StartState {
     uint32_t playTime = 0;     // the run's play time before this game, milliseconds
     uint32_t tickOrdinal = 0;  // ticks the program ran before this game's first tick
     uint64_t startedAt = 0;    // wall clock at the start, seconds since 1970 (UTC); 0 unknown
+    bool neonLit = false;      // the neon sign as the game before left it; it weighs its flicker
+    // The play, round-end and game-over scenes' holds as the game before left them: a
+    // scene that was never current, or was left during a hold, waits when it comes back.
+    struct Hold {
+        bool onHold = true;
+        uint32_t ticks = 0;
+    };
+    Hold holds[3];
 };
 
 // How the game ended: the score, level and warnings of the tick in which it was over

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/game_loop.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
 #include "game/bar_game.h"
 #include "ui/main_window.h"
 
@@ -61,6 +63,12 @@ Replay::Replay(const Recording& recording, BarGame& g) : rec(recording), game(g)
     }
     warmingUp = false;
     game.random.state = rec.start.randomState;
+    game.neonOverlay->visible = rec.start.neonLit;
+    Scene* scenes[3] = {&game.playScene, &game.roundEndScene, &game.gameOverScene};
+    for (int i = 0; i < 3; ++i) {
+        scenes[i]->onHold = rec.start.holds[i].onHold;
+        scenes[i]->holdTicks = rec.start.holds[i].ticks;
+    }
     game.baseTime = rec.start.baseTime;
     game.tickCount = rec.start.tickCount;
     game.startRequested = true;
@@ -145,10 +153,12 @@ void Replay::tickBegins(GameLoop&) {
     // The stopwatch follows `playing` at the start of the next pass, and a pass runs at
     // most a burst of ticks.
     if (game.playing != game.stopwatchRunning) {
-        if (++stopwatchOwed > kPassTicks && verdict == Verdict::Match)
-            refuse("the play-time stopwatch is not " +
-                   std::string(game.playing ? "started" : "stopped") + atTick() +
-                   " where the game needs it");
+        // The game's flow decides where the stopwatch changes: a recording that does not
+        // follow it is of another game.
+        if (++stopwatchOwed > kPassTicks)
+            mismatch("the re-played game's stopwatch " +
+                     std::string(game.playing ? "starts" : "stops") + atTick() +
+                     ", the recording's does not");
     } else {
         stopwatchOwed = 0;
     }
@@ -211,10 +221,14 @@ void Replay::event(const Op& o) {
             return;
         }
         case Kind::Stopwatch:
-            if (game.isPaused() || game.playing == game.stopwatchRunning) {
-                if (checking)
-                    refuse("a stopwatch reading" + atTick() +
-                           " where the stopwatch neither starts nor stops");
+            if (game.isPaused()) {
+                if (checking) refuse("a stopwatch reading" + atTick() + " while the game is paused");
+                return;
+            }
+            if (game.playing == game.stopwatchRunning) {
+                mismatch("the recording's stopwatch " +
+                         std::string(game.stopwatchRunning ? "stops" : "starts") + atTick() +
+                         ", the re-played game's does not");
                 return;
             }
             use(eventReading, "stopwatch");
@@ -238,8 +252,13 @@ void Replay::event(const Op& o) {
             game.rebase();
             break;
         case Kind::Pause:
-            if ((game.isPaused() || game.idle) && checking) {
-                refuse("a pause" + atTick() + " where the game cannot pause");
+            if (game.isPaused()) {
+                if (checking) refuse("a pause" + atTick() + " while the game is paused");
+                return;
+            }
+            if (game.idle) {
+                // Only a game in progress pauses.
+                mismatch("the recording pauses" + atTick() + ", where the re-played game is over");
                 return;
             }
             use(eventReading, "pause");
