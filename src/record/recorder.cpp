@@ -95,9 +95,18 @@ void Recorder::tickBegins(GameLoop&) {
         const Between& was = atTickEnd;
         if (now.requested != was.requested || now.score != was.score ||
             now.level != was.level || now.warnings != was.warnings || now.idle != was.idle) {
-            writer.newGame();
-            // A new game in the middle of one: that game is cut short here.
-            if (!gameOver) hand(true);
+            if (gameOver) {
+                writer.newGame();
+            } else {
+                // A new game in the middle of one: that game is cut short as the last tick
+                // left it.
+                current.result.score = was.score;
+                current.result.level = was.level;
+                current.result.warnings = was.warnings;
+                cutAfterTick = true;
+                hand(true);
+                cutAfterTick = false;
+            }
         }
     }
 }
@@ -165,7 +174,7 @@ void Recorder::hand(bool cutShort) {
     active = false;
     writer.flush();
     if (cutShort) {
-        if (!gameOver) captureResult();
+        if (!gameOver && !cutAfterTick) captureResult();
         current.result.playTime = playTimeThisRun - current.start.playTime;
     }
     if (onFinished)
