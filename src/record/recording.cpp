@@ -66,6 +66,11 @@ void unpackKeys(uint8_t packed, InputDevice& in) {
     in.verticalPress = kStep[packed / 27 % 3];
 }
 
+uint8_t withoutEdges(uint8_t packed) {
+    const int fire = packed % 3, enter = packed / 3 % 3;
+    return uint8_t((fire ? 1 : 0) + 3 * (enter ? 1 : 0));
+}
+
 // ---------------------------------------------------------------------------------------
 // The op stream
 
@@ -77,7 +82,76 @@ void OpWriter::varint(uint32_t value) {
     bytes.push_back(uint8_t(value));
 }
 
+namespace {
+
+// The keys as parts: Space and Return 0 up, 1 held, 2 pressed; each axis 0, 1 (+1), 2 (-1).
+struct Parts {
+    int fire, enter, h, v;
+};
+Parts parts(uint8_t k) { return {k % 3, k / 3 % 3, k / 9 % 3, k / 27 % 3}; }
+uint8_t packParts(const Parts& p) { return uint8_t(p.fire + 3 * p.enter + 9 * p.h + 27 * p.v); }
+
+// The event that takes the held keys to `k` in one tick, if there is one.
+bool eventFor(uint8_t k, uint8_t held, KeyEvent& out) {
+    const Parts p = parts(k), h = parts(held);
+    const bool buttonsHeld = p.fire == h.fire && p.enter == h.enter;
+    if (buttonsHeld && (p.h == 0) != (p.v == 0)) {
+        out = p.h == 1 ? KeyEvent::Right : p.h == 2 ? KeyEvent::Left
+              : p.v == 1 ? KeyEvent::Down : KeyEvent::Up;
+        return true;
+    }
+    if (p.h != 0 || p.v != 0) return false;
+    if (p.enter == h.enter) {
+        if (p.fire == 2 && h.fire == 0) return out = KeyEvent::SpacePress, true;
+        if (p.fire == 0 && h.fire == 1) return out = KeyEvent::SpaceRelease, true;
+    }
+    if (p.fire == h.fire) {
+        if (p.enter == 2 && h.enter == 0) return out = KeyEvent::ReturnPress, true;
+        if (p.enter == 0 && h.enter == 1) return out = KeyEvent::ReturnRelease, true;
+    }
+    return false;
+}
+
+// The ticks an event stands for, from the held keys: one or two key states.
+int eventTicks(KeyEvent e, uint8_t& held, uint8_t out[2]) {
+    Parts p = parts(held);
+    switch (e) {
+        case KeyEvent::Right: p.h = 1; break;
+        case KeyEvent::Left: p.h = 2; break;
+        case KeyEvent::Down: p.v = 1; break;
+        case KeyEvent::Up: p.v = 2; break;
+        case KeyEvent::SpacePress:
+        case KeyEvent::SpaceTap: p.fire = 2; break;
+        case KeyEvent::SpaceRelease: p.fire = 0; break;
+        case KeyEvent::ReturnPress:
+        case KeyEvent::ReturnTap: p.enter = 2; break;
+        case KeyEvent::ReturnRelease: p.enter = 0; break;
+        case KeyEvent::Count: break;
+    }
+    out[0] = packParts(p);
+    held = withoutEdges(out[0]);
+    if (e != KeyEvent::SpaceTap && e != KeyEvent::ReturnTap) return 1;
+    Parts up = parts(held);
+    (e == KeyEvent::SpaceTap ? up.fire : up.enter) = 0;
+    out[1] = held = packParts(up);
+    return 2;
+}
+
+}  // namespace
+
+void OpWriter::flushEvent() {
+    if (!eventPending) return;
+    bytes.push_back(uint8_t(op::kEventsFirst + uint8_t(event) * op::kEventGaps + gap));
+    eventPending = false;
+}
+
 void OpWriter::flush() {
+    flushEvent();
+    if (repeats > 0) {
+        bytes.push_back(op::kRepeat);
+        varint(repeats);
+        repeats = 0;
+    }
     if (run == 0) return;
     if (run > uint32_t(op::kShortRunLast) + 1) {
         bytes.push_back(op::kLongRun);
@@ -89,13 +163,45 @@ void OpWriter::flush() {
 }
 
 void OpWriter::tick(uint8_t keys) {
-    if (keys == lastKeys) {
+    if (eventPending) {
+        // A press let go in the very next tick is a tap.
+        if (gap == 0 && (event == KeyEvent::SpacePress || event == KeyEvent::ReturnPress)) {
+            Parts up = parts(held);
+            (event == KeyEvent::SpacePress ? up.fire : up.enter) = 0;
+            if (keys == packParts(up)) {
+                event = event == KeyEvent::SpacePress ? KeyEvent::SpaceTap : KeyEvent::ReturnTap;
+                last = held = keys;
+                return;
+            }
+        }
+        if (keys == held && gap + 1 < op::kEventGaps) {
+            ++gap;
+            last = keys;
+            return;
+        }
+        flushEvent();
+    }
+    if (keys == held && repeats == 0) {
         ++run;
+        last = keys;
+        return;
+    }
+    if (keys == last && keys != held && run == 0) {
+        ++repeats;
         return;
     }
     flush();
-    bytes.push_back(uint8_t(op::kKeysFirst + keys));
-    lastKeys = keys;
+    KeyEvent e;
+    if (eventFor(keys, held, e)) {
+        eventPending = true;
+        event = e;
+        gap = 0;
+    } else {
+        bytes.push_back(op::kKeys);
+        bytes.push_back(keys);
+    }
+    last = keys;
+    held = withoutEdges(keys);
 }
 
 void OpWriter::reading(uint8_t code, int32_t offset) {
@@ -123,7 +229,12 @@ bool OpReader::varint(uint32_t& value) {
 }
 
 bool OpReader::next(Op& out, std::string& why) {
-    if (atEnd()) return false;
+    if (taken < queued) {
+        out = pending[taken++];
+        if (taken == queued) taken = queued = 0;
+        return true;
+    }
+    if (pos >= bytes.size()) return false;
     out = Op{};
     out.at = pos;
     const uint8_t b = bytes[pos++];
@@ -133,30 +244,56 @@ bool OpReader::next(Op& out, std::string& why) {
         out.ticks = uint32_t(b) + 1;
         return true;
     }
-    if (b >= op::kKeysFirst && b < op::kKeysFirst + op::kKeyStates) {
-        out.kind = Kind::Keys;
-        out.ticks = 1;
-        out.keys = uint8_t(b - op::kKeysFirst);
-        return true;
+    if (b >= op::kEventsFirst && b < op::kRoundStart) {
+        const int code = b - op::kEventsFirst;
+        uint8_t states[2];
+        const int n = eventTicks(KeyEvent(code / op::kEventGaps), held, states);
+        Op keysOp = out;
+        keysOp.kind = Kind::Keys;
+        keysOp.ticks = 1;
+        for (int i = 0; i < n; ++i) {
+            keysOp.keys = states[i];
+            queue(keysOp);
+        }
+        if (const int gap = code % op::kEventGaps) {
+            Op run = out;
+            run.kind = Kind::Ticks;
+            run.ticks = uint32_t(gap);
+            queue(run);
+        }
+        return next(out, why);
     }
     auto number = [&](uint32_t& v) {
         if (varint(v)) return true;
         why = "the file is damaged (a number at byte " + std::to_string(out.at) + " is cut off)";
         return false;
     };
+    auto count = [&](Kind kind) {
+        uint32_t v = 0;
+        if (!number(v)) return false;
+        if (v == 0) {
+            why = "the file is damaged (an empty run of ticks at byte " + std::to_string(out.at) + ")";
+            return false;
+        }
+        out.kind = kind;
+        out.ticks = v;
+        return true;
+    };
     uint32_t v = 0;
     switch (b) {
-        case op::kLongRun:
-            if (!number(v)) return false;
-            if (v == 0) {
-                why = "the file is damaged (an empty run of ticks at byte " +
-                      std::to_string(out.at) + ")";
+        case op::kLongRun: return count(Kind::Ticks);
+        case op::kRepeat: return count(Kind::Repeat);
+        case op::kNewGame: out.kind = Kind::NewGame; return true;
+        case op::kKeys:
+            if (pos >= bytes.size() || bytes[pos] >= op::kKeyStates) {
+                why = "the file is damaged (keys out of range at byte " + std::to_string(out.at) + ")";
                 return false;
             }
-            out.kind = Kind::Ticks;
-            out.ticks = v;
+            out.kind = Kind::Keys;
+            out.ticks = 1;
+            out.keys = bytes[pos++];
+            held = withoutEdges(out.keys);
             return true;
-        case op::kNewGame: out.kind = Kind::NewGame; return true;
         case op::kRoundStart: out.kind = Kind::RoundStart; break;
         case op::kTimeUp: out.kind = Kind::TimeUp; break;
         case op::kStopwatch: out.kind = Kind::Stopwatch; break;

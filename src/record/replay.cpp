@@ -283,6 +283,7 @@ void Replay::event(const Op& o) {
         }
         case Kind::NewGame: game.newGame(); break;
         case Kind::Ticks:
+        case Kind::Repeat:
         case Kind::Keys: return;
     }
     ticksSinceEvent = 0;
@@ -310,8 +311,12 @@ bool Replay::step() {
                 finish();
             break;
         }
-        if (o.kind == Op::Kind::Ticks || o.kind == Op::Kind::Keys) {
-            if (o.kind == Op::Kind::Keys) keys = o.keys;
+        if (o.kind == Op::Kind::Keys) {
+            lastKeys = o.keys;
+            keys = o.keys;
+            runLeft = 1;
+        } else if (o.kind == Op::Kind::Ticks || o.kind == Op::Kind::Repeat) {
+            keys = o.kind == Op::Kind::Repeat ? lastKeys : withoutEdges(lastKeys);
             runLeft = o.ticks;
         } else {
             event(o);

@@ -68,7 +68,8 @@ private:
     OpReader ops;
     bool finished = false;
     bool warmingUp = true;
-    uint8_t keys = 0;
+    uint8_t keys = 0;      // of the ticks being run
+    uint8_t lastKeys = 0;  // of the last keys op
     uint32_t runLeft = 0;
     uint32_t ticks = 0;
     bool pendingStart = false, pendingTimeUp = false;

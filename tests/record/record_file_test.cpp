@@ -105,6 +105,37 @@ TEST(RecordingFile, KeysPackIntoOneOpEach) {
     EXPECT_EQ(packKeys(InputState()), 0);  // no key at all
 }
 
+TEST(RecordingFile, AnEdgeLastsOneTickAndAFrozenKeyboardRepeats) {
+    // Right taps: one op each, the ticks after them hold no step. Space held over five
+    // ticks: the press, then held. Then the keyboard frozen with a press in it.
+    Recording r;
+    OpWriter w(r.ops);
+    const uint8_t right = 9, spaceDown = 2, spaceHeld = 1;
+    const std::vector<uint8_t> ticks = {right, 0, 0, right, 0,
+                                        spaceDown, spaceHeld, spaceHeld, spaceHeld, 0,
+                                        spaceDown, spaceDown, spaceDown, spaceDown};
+    for (uint8_t k : ticks) w.tick(k);
+    w.flush();
+    // One byte for each arrow tap with the ticks after it, for the press with its held
+    // ticks, for the release, for the last press, and two for its frozen repeats.
+    EXPECT_EQ(r.ops.size(), 7u);
+    std::vector<uint8_t> back;
+    OpReader reader(r.ops);
+    Op o;
+    std::string why;
+    uint8_t last = 0;
+    while (reader.next(o, why)) {
+        if (o.kind == Op::Kind::Keys) {
+            last = o.keys;
+            back.push_back(o.keys);
+        } else {
+            for (uint32_t i = 0; i < o.ticks; ++i)
+                back.push_back(o.kind == Op::Kind::Repeat ? last : withoutEdges(last));
+        }
+    }
+    EXPECT_EQ(back, ticks);
+}
+
 TEST(RecordingFile, LongIdleStretchesCostAFewBytes) {
     Recording r;
     OpWriter w(r.ops);
@@ -145,8 +176,11 @@ TEST(RecordingFile, DamagedFilesAreRefusedWithAReason) {
          [&](auto b) { return resealed(setWord(b, 24, 10)); }, "10 ms"},
         {"an unknown op", [&](auto b) { return resealed(opsAt(b, 0, 0xF3)); }, "unknown entry 0xF3"},
         {"a key state out of range",
-         [&](auto b) { return resealed(opsAt(b, 0, op::kKeysFirst + op::kKeyStates)); },
-         "unknown entry 0xD1"},
+         [&](auto b) {
+             auto c = opsAt(b, 0, op::kKeys);
+             return resealed(opsAt(c, 1, op::kKeyStates));
+         },
+         "keys out of range"},
         {"a number cut off at the end",
          [&](auto b) {
              // The last op becomes a reading whose number is missing.

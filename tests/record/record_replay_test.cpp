@@ -147,8 +147,15 @@ std::vector<uint8_t> opsBytes(const std::vector<Op>& ops) {
                 out.push_back(op::kLongRun);
                 varint(o.ticks);
                 break;
-            case Op::Kind::Keys: out.push_back(uint8_t(op::kKeysFirst + o.keys)); break;
+            case Op::Kind::Keys:
+                out.push_back(op::kKeys);
+                out.push_back(o.keys);
+                break;
             case Op::Kind::NewGame: out.push_back(op::kNewGame); break;
+            case Op::Kind::Repeat:
+                out.push_back(op::kRepeat);
+                varint(o.ticks);
+                break;
             default:
                 out.push_back(codes[int(o.kind)]);
                 varint((uint32_t(o.offset) << 1) ^ uint32_t(o.offset >> 31));
