@@ -93,8 +93,8 @@ void Recorder::tickBegins(GameLoop&) {
     if (active) {
         const Between now = between();
         const Between& was = atTickEnd;
-        if (now.requested != was.requested || now.score != was.score ||
-            now.level != was.level || now.warnings != was.warnings || now.idle != was.idle) {
+        if (now.requested != was.requested || now.score != was.score || now.level != was.level ||
+            now.warnings != was.warnings || now.idle != was.idle) {
             if (gameOver) {
                 writer.newGame();
             } else {

@@ -213,7 +213,8 @@ void Replay::event(const Op& o) {
         case Kind::TimeUp: {
             bool& pending = o.kind == Kind::RoundStart ? pendingStart : pendingTimeUp;
             if (pending) {
-                refuse("the file is damaged (two round-clock readings for one tick" + atTick() + ")");
+                refuse("the file is damaged (two round-clock readings for one tick" + atTick() +
+                       ")");
                 return;
             }
             pending = true;
@@ -222,7 +223,8 @@ void Replay::event(const Op& o) {
         }
         case Kind::Stopwatch:
             if (game.isPaused()) {
-                if (checking) refuse("a stopwatch reading" + atTick() + " while the game is paused");
+                if (checking)
+                    refuse("a stopwatch reading" + atTick() + " while the game is paused");
                 return;
             }
             if (game.playing == game.stopwatchRunning) {
@@ -326,8 +328,7 @@ bool Replay::step() {
 }
 
 Verdict Replay::run() {
-    while (step()) {
-    }
+    while (step()) {}
     return verdict;
 }
 

@@ -10,9 +10,8 @@
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/scene.h"
-#include "game/bar_game.h"
-#include "ui/main_window.h"
 #include "engine/sprite.h"
+#include "game/bar_game.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
@@ -23,9 +22,10 @@
 #include "record/state_line.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
-#include "shell/program_objects.h"
 #include "shell/headless/key_script.h"
+#include "shell/program_objects.h"
 #include "shell/shell_state.h"
+#include "ui/main_window.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

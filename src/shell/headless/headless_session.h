@@ -58,8 +58,7 @@ private:
 // With `recordings`, each game the run plays is recorded there (a game still going at the
 // end, cut short).
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
-                 const std::string& frameDir,
-                 std::vector<record::Recording>* recordings = nullptr);
+                 const std::string& frameDir, std::vector<record::Recording>* recordings = nullptr);
 
 // Writes a 0xAARRGGBB picture as an RGBA PNG. False when the file cannot be written.
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
