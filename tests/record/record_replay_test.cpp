@@ -68,9 +68,10 @@ struct RecordedRun {
         int pass = 0;
         while (recorder.finished.size() < size_t(gamesWanted) && pass < 400000) {
             ++pass;
-            const bool inRound = g.currentScene() == &g.playScene && !g.playScene.onHold;
+            const Scene& play = g.scenes().playScene;
+            const bool inRound = g.currentScene() == &play && !play.onHold;
             std::vector<int> keys = player.choose(g);
-            if (inRound && g.gamesEnded == 0 && g.level() == 2) {
+            if (inRound && g.view().gamesEnded == 0 && g.level() == 2) {
                 // Game 1, round 2: the events a real run meets.
                 const uint32_t roundTicks = g.ticksRun % 600;
                 if (roundTicks == 100 && !stalled) {
@@ -316,11 +317,12 @@ TEST(RecordReplay, WatchingLeavesThePlayersGameAlone) {
     for (int i = 0; i < 40; ++i) session.pass();
     const std::string before = session.stateLine();
     const InputState inputBefore = inputState;
+    const uint32_t randomBefore = session.game().inheritance().randomState;
     BarGame watched(&appState);
     Replay replay(rec, watched);
     for (int i = 0; i < 500 && replay.step(); ++i) {}
     EXPECT_EQ(session.stateLine(), before);
     EXPECT_EQ(inputState.fireHeld, inputBefore.fireHeld);
     EXPECT_EQ(inputState.settleTicks, inputBefore.settleTicks);
-    EXPECT_EQ(session.game().random.state, session.game().random.state);
+    EXPECT_EQ(session.game().inheritance().randomState, randomBefore);
 }
