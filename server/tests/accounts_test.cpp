@@ -150,11 +150,7 @@ TEST(Secrets, TokensAreGoneFromTheDatabaseOnceMailed) {
     ASSERT_TRUE(listening(smtp.port));
     ServerProcess s({"--smtp-url", "smtp://127.0.0.1:" + std::to_string(smtp.port)});
     Browser b(s);
-    b.get("/signup");
-    b.post("/signup", {{"login", "ann@example.org"},
-                       {"name", "Ann"},
-                       {"password", "secret1"},
-                       {"password2", "secret1"}});
+    signUp(b, "ann@example.org", "Ann");
     b.get("/getpass.asp");
     b.post("/getpass.asp", {{"mail", "ann@example.org"}});
     // Both mails delivered (the second is written just after its page answered).
