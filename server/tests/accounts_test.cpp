@@ -102,6 +102,19 @@ TEST(Limits, AResetFloodLeavesReportsAlone) {
     EXPECT_EQ(honest[st::kNewBest], 6) << "status 8 would mean the flood filled the hash queue";
 }
 
+// The forms that hash for visitors without an account share a per-address budget.
+TEST(Limits, HashingFormsHaveTheirOwnPerAddressLimit) {
+    ServerProcess s({"--hashes-per-minute", "3", "--send-game-limit", "100"});
+    Browser b(s);
+    std::vector<int> statuses;
+    for (const char* login : {"p0@example.org", "p1@example.org", "p2@example.org"})
+        statuses.push_back(signUp(b, login, "P")->status);
+    b.get("/user/default.asp");
+    statuses.push_back(
+        b.post("/login", {{"login", "p0@example.org"}, {"password", "secret1"}})->status);
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429}));
+}
+
 TEST(Secrets, AUsedResetLinkEndsTheOthers) {
     ServerProcess s;
     addMember(s, "ann@example.org", "Ann", "secret1");
