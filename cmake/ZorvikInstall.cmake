@@ -68,4 +68,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zorvik.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time for the online functions; the game plays without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libcurl4")
+if(ZORVIK_SERVER)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZorvikServerPackage.cmake)
+endif()
 include(CPack)
