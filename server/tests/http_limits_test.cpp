@@ -150,6 +150,38 @@ TEST(HttpLimits, OversizedHeadsAndBodiesAreRefusedInBoundedMemory) {
     EXPECT_EQ(s.client().Get("/")->status, 200);
 }
 
+TEST(HttpLimits, MalformedRequestsAreRefused) {
+    ServerProcess s;
+    const std::string report = "POST /r0005.asp HTTP/1.1\r\nHost: x\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"length and chunked both",
+         report + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+        {"two lengths", report + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nabcd", 400},
+        {"a coding other than chunked", report + "Transfer-Encoding: gzip\r\n\r\n", 501},
+        {"a broken chunk", report + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+        {"a broken method", "G@T / HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"NUL in a header", std::string("GET / HTTP/1.1\r\nHost: x\r\nX: a\0b\r\n\r\n", 35), 400},
+        {"a broken escape in the path", "GET /%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"a target of 20 KB", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n", 431},
+        {"bare line feeds", "GET / HTTP/1.1\nHost: x\n\n", 400},
+        {"another protocol", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        RawConnection conn(s.port());
+        conn.send(c.bytes);
+        const std::string reply = conn.readReply();
+        EXPECT_EQ(statusOf(reply), c.status) << c.what;
+        EXPECT_EQ(headerOf(reply, "X-Frame-Options"), "DENY") << c.what;
+        EXPECT_TRUE(conn.closedWithin(30)) << c.what << ": the connection ends after it";
+    }
+    EXPECT_EQ(s.client().Get("/")->status, 200);
+}
+
 TEST(HttpLimits, IdleAndSlowConnectionsLeaveRoomForHonestOnes) {
     const long files = raiseOpenFiles();
     const int idle = static_cast<int>(std::min<long>(900, files - 200));
