@@ -219,9 +219,10 @@ TEST(HttpLimits, ConnectionsPerAddress) {
 }
 
 TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
-    // Four workers and no queue; every sign-up hashes slowly on the one hash thread.
+    // Four workers and no queue; every sign-up hashes slowly (seconds each) on the one hash
+    // thread, so that the workers stay taken while the checks run.
     ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "1",
-                     "--argon-ops", "40", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
+                     "--argon-ops", "100", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
     addMember(s, "ann@example.org", "Ann", "secret1");
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 4; ++i) {
@@ -248,6 +249,10 @@ TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
     auto report = postReport(s, gameReport("ann@example.org", "secret1", 5));
     ASSERT_TRUE(report);
     EXPECT_EQ(report::parseReply(report->body).status, report::status::kUnavailable);
+    auto health = s.client().Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    EXPECT_NE(health->body.find("http_workers"), std::string::npos);
     // The metrics and the files never need a worker.
     EXPECT_EQ(s.client().Get("/style.css")->status, 200);
     for (auto& t : signups) t.join();
