@@ -143,13 +143,14 @@ public:
         wait(srv_.limits.headSeconds);
     }
 
-    // Stopping: a connection between requests ends now; one in a request ends after it.
+    // Stopping: a connection between requests, or still sending a head, ends now (nothing
+    // of it was taken); one whose request was read ends after its answer.
     void stopIfIdle() {
-        if (state_ == State::Idle) close();
+        if (state_ == State::Idle || state_ == State::Head) close();
     }
 
 private:
-    enum class State { Idle, Reading, Handling, Writing, Closed };
+    enum class State { Idle, Head, Body, Handling, Writing, Closed };
 
     void arm(Clock::time_point at) {
         timer_.expires_at(at);
@@ -178,7 +179,7 @@ private:
     }
 
     void readHead() {
-        state_ = State::Reading;
+        state_ = State::Head;
         started_ = Clock::now();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(srv_.limits.maxHeaderBytes));
@@ -198,6 +199,7 @@ private:
         const auto coding = msg.find(http::field::transfer_encoding);
         if (coding != msg.end() && !sameText(view(coding->value()), "chunked")) return answer(501);
         if (parser_->is_done()) return dispatch();
+        state_ = State::Body;
         arm(Clock::now() + std::chrono::seconds(srv_.limits.bodySeconds));
         if (sameText(view(msg[http::field::expect]), "100-continue")) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
