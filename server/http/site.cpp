@@ -476,8 +476,7 @@ void Site::dropLists() {
     ++listsGeneration_;
 }
 
-bool Site::strangerHome(std::string& page,
-                        const std::function<std::string(const Html&)>& build) {
+bool Site::strangerHome(std::string& page, const std::function<std::string(const Html&)>& build) {
     struct Kept {
         const Site* site = nullptr;
         std::uint64_t generation = 0;

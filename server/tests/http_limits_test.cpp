@@ -20,8 +20,6 @@
 #include "report/reply.h"
 #include "server_process.h"
 
-extern char** environ;
-
 namespace zorvik::server::test {
 namespace {
 
@@ -122,6 +120,7 @@ TEST(HttpLimits, OversizedHeadsAndBodiesAreRefusedInBoundedMemory) {
     for (const auto& c : cases) {
         std::vector<std::thread> attackers;
         std::atomic<int> refused{0};
+        attackers.reserve(4);
         for (int a = 0; a < 4; ++a)
             attackers.emplace_back([&] {
                 RawConnection conn(s.port());
@@ -231,6 +230,7 @@ TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
     }
     std::vector<int> statuses(4, 0);
     std::vector<std::thread> signups;
+    signups.reserve(4);
     for (int i = 0; i < 4; ++i)
         signups.emplace_back([&, i] {
             const std::string n = std::to_string(i);
@@ -289,6 +289,7 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
     std::atomic<int> acknowledged{0}, score{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             auto c = s->client();
@@ -297,7 +298,7 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
                     c.Post(std::string(report::kReportPath),
                            report::encodeBody(gameReport("ann@example.org", "secret1", ++score),
                                               report::kDefaultKey),
-                           std::string(report::kContentType).c_str());
+                           std::string(report::kContentType));
                 if (!r) {
                     // Refused: the server has stopped accepting; a new try says the same.
                     if (!c.Get("/healthz")) break;
@@ -326,6 +327,7 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
 int runToEnd(std::vector<std::string> args, std::string& err, const std::string& dir) {
     args.insert(args.begin(), ZORVIK_SERVER_BIN);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string errPath = dir + "/second.err";
