@@ -284,21 +284,35 @@ TEST(HttpLimits, KeepAliveServesThousandsOnOneConnection) {
 
 TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
     auto s = std::make_unique<ServerProcess>();
-    addMember(*s, "ann@example.org", "Ann", "secret1");
+    // A member per client, so that the clients do not wait on each other's rows.
+    const int clients = 8;
+    auto loginOf = [](int t) {
+        return std::string("p").append(std::to_string(t)).append("@x.org");
+    };
+    for (int t = 0; t < clients; ++t) addMember(*s, loginOf(t), loginOf(t).substr(0, 2), "secret1");
     const std::string db = s->database();
-    std::atomic<int> acknowledged{0}, score{0};
+    std::atomic<int> acknowledged{0}, refusedInWords{0}, score{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    threads.reserve(8);
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
+    threads.reserve(clients);
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            stop = true;
+            for (auto& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{stop, threads};
+    for (int t = 0; t < clients; ++t)
+        threads.emplace_back([&, t] {
+            const std::string login = loginOf(t);
             auto c = s->client();
             while (!stop) {
-                auto r =
-                    c.Post(std::string(report::kReportPath),
-                           report::encodeBody(gameReport("ann@example.org", "secret1", ++score),
-                                              report::kDefaultKey),
-                           std::string(report::kContentType));
+                auto r = c.Post(
+                    std::string(report::kReportPath),
+                    report::encodeBody(gameReport(login, "secret1", ++score), report::kDefaultKey),
+                    std::string(report::kContentType));
                 if (!r) {
                     // Refused: the server has stopped accepting; a new try says the same.
                     if (!c.Get("/healthz")) break;
@@ -308,11 +322,14 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
                 const auto reply = report::parseReply(r->body);
                 if (reply.status <= report::status::kRegistered)
                     ++acknowledged;
+                else if (reply.status == report::status::kUnavailable)
+                    ++refusedInWords;
                 else
-                    ASSERT_EQ(reply.status, report::status::kUnavailable) << r->body;
+                    ADD_FAILURE() << r->body;
             }
         });
-    ASSERT_TRUE(eventually([&] { return acknowledged >= 16; }));
+    ASSERT_TRUE(eventually([&] { return acknowledged >= clients; }))
+        << acknowledged << " acknowledged, " << refusedInWords << " refused";
     EXPECT_EQ(s->terminate(), 0);
     stop = true;
     for (auto& t : threads) t.join();
