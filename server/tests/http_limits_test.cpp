@@ -218,9 +218,9 @@ TEST(HttpLimits, ConnectionsPerAddress) {
 }
 
 TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
-    // Four workers and no queue; every sign-up hashes slowly (seconds each) on the one hash
-    // thread, so that the workers stay taken while the checks run.
-    ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "1",
+    // Four workers and no queue; every sign-up hashes slowly (seconds each) on two hash
+    // threads, so that the workers stay taken while the checks run.
+    ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "2",
                      "--argon-ops", "100", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
     addMember(s, "ann@example.org", "Ann", "secret1");
     std::vector<std::unique_ptr<Browser>> browsers;
