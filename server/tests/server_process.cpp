@@ -155,9 +155,8 @@ int ServerProcess::terminate(int seconds) {
 
 httplib::Client ServerProcess::client() const {
     httplib::Client c("127.0.0.1", port_);
-    // Generous: a slow hash under sanitizers on two cores takes seconds per request.
-    c.set_connection_timeout(30);
-    c.set_read_timeout(60);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(60);  // generous: slow hashes on a loaded machine
     return c;
 }
 
