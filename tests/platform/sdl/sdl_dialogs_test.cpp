@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <thread>
 
 #include "platform/dialog_template.h"
 #include "platform/dialogs.h"
@@ -317,6 +321,98 @@ TEST_F(SdlDialogsTest, KeysPressedWhileBusyAreDropped) {
             }
         });
     EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdOk, platform::kIdCancel}));
+}
+
+// A fast typist: into every edit field of every dialog of the game, a password typed at
+// 10 ms a character by another thread (as the desktop delivers keys, between frames),
+// three quick BackSpaces and the last three characters again, then Ctrl+A tapped and the
+// whole password typed over it, then Tab to the next field. Every field must hold it.
+TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
+    const std::string password = "Zq7!x9#Lm";
+    auto pushText = [](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    };
+    auto tap = [](SDL_Scancode code, Uint16 mod = 0) {
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = code;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+            e.key.keysym.mod = mod;
+            SDL_PushEvent(&e);
+            if (down) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    };
+    auto type = [&](const std::string& text) {
+        for (char c : text) {
+            const char one[2] = {c, '\0'};
+            tap(SDL_SCANCODE_A);  // a key goes down and up around each character
+            pushText(one);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    for (uint32_t number : {131u, 142u, 380u}) {
+        SCOPED_TRACE(number);
+        platform::DialogTemplate t;
+        ASSERT_TRUE(platform::loadDialogTemplate(number, t));
+        std::vector<uint16_t> fields;
+        for (const auto& c : t.controls)
+            if (c.kind == platform::ControlKind::Edit && !(c.style & platform::ctl::ReadOnly))
+                fields.push_back(c.id);
+        ASSERT_FALSE(fields.empty());
+        std::thread typist;
+        std::atomic<bool> ended{false};
+        std::map<uint16_t, std::string> typed;
+        platform::dialogs().run(
+            t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                if (m == platform::DialogMessage::Init) {
+                    d.setFocus(fields[0]);
+                    typist = std::thread([&] {
+                        for (size_t f = 0; f < fields.size(); ++f) {
+                            type(password);
+                            for (int i = 0; i < 3; ++i) {
+                                tap(SDL_SCANCODE_BACKSPACE);
+                                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            }
+                            type(password.substr(password.size() - 3));
+                            SDL_Event ctrl{};  // Ctrl+A tapped: all of it is chosen ...
+                            ctrl.type = SDL_KEYDOWN;
+                            ctrl.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+                            ctrl.key.keysym.sym = SDLK_LCTRL;
+                            ctrl.key.keysym.mod = KMOD_LCTRL;
+                            SDL_PushEvent(&ctrl);
+                            tap(SDL_SCANCODE_A, KMOD_LCTRL);
+                            ctrl.type = SDL_KEYUP;
+                            ctrl.key.keysym.mod = 0;
+                            SDL_PushEvent(&ctrl);
+                            type(password);  // ... and typed over
+                            if (f + 1 < fields.size()) tap(SDL_SCANCODE_TAB);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                        tap(SDL_SCANCODE_RETURN);
+                        // Should Return be lost, Escape ends the dialog after a while.
+                        for (int i = 0; i < 40 && !ended; ++i) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                            if (!ended) tap(SDL_SCANCODE_ESCAPE);
+                        }
+                    });
+                } else if (m == platform::DialogMessage::Command &&
+                           (id == platform::kIdOk || id == platform::kIdCancel)) {
+                    for (uint16_t f : fields) typed[f] = d.itemText(f, 64);
+                    ended = true;
+                    d.end(0);
+                }
+            });
+        typist.join();
+        // Whatever is still queued goes before the next dialog.
+        for (int i = 0; i < 3; ++i)
+            static_cast<platform::sdl::SdlWindow&>(platform::window()).modalFrame([] {});
+        for (uint16_t f : fields) EXPECT_EQ(typed[f], password) << "field " << f;
+    }
 }
 
 }  // namespace
