@@ -3,6 +3,7 @@
 // from its template. The game does not tick meanwhile; the caller re-bases its clock after.
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -206,6 +207,7 @@ public:
             SDL_Delay(10);
         }
         stack.pop_back();
+        forgetTyping(dialog);
         return dialog.result;
     }
 
@@ -271,6 +273,27 @@ public:
     }
 
 private:
+    // A field may have held a password: neither our buffers nor the editor's own copies of
+    // it (its text, the text it started from, its undo record) outlive the dialog.
+    static void forgetTyping(Running& dialog) {
+        for (Control& c : dialog.controls) {
+            wipe(c.edit.data(), c.edit.size());
+            wipe(c.text.data(), c.text.size());
+        }
+        if (ImGui::GetCurrentContext() == nullptr) return;
+        ImGui::ClearActiveID();
+        ImGuiInputTextState& st = ImGui::GetCurrentContext()->InputTextState;
+        wipe(st.TextW.Data, size_t(st.TextW.Size) * sizeof(ImWchar));
+        wipe(st.TextA.Data, size_t(st.TextA.Size));
+        wipe(st.InitialTextA.Data, size_t(st.InitialTextA.Size));
+        wipe(&st.Stb, sizeof st.Stb);
+        st.CurLenA = st.CurLenW = 0;
+    }
+    static void wipe(void* p, size_t n) {
+        volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
+        while (n--) *v++ = 0;
+    }
+
     void frame() {
         window.modalFrame([this] {
             ImGui::PushFont(window.uiFont());

@@ -2,6 +2,8 @@
 // that go through the same path as the player's keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <atomic>
 #include <chrono>
@@ -413,6 +415,51 @@ TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
             static_cast<platform::sdl::SdlWindow&>(platform::window()).modalFrame([] {});
         for (uint16_t f : fields) EXPECT_EQ(typed[f], password) << "field " << f;
     }
+}
+
+// The password typed into a field stays nowhere in the editor's memory once the dialog is
+// gone: not in its text, the text it started from, nor its undo record.
+TEST_F(SdlDialogsTest, APasswordTypedIsWipedFromTheEditorWhenTheDialogEnds) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(131, t));
+    std::string read;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setItemText(1004, "old-secret");
+                d.setFocus(1004);
+                d.redraw();
+                d.redraw();
+                SDL_Event e{};
+                e.type = SDL_TEXTINPUT;
+                std::strcpy(e.text.text, "hunter22");
+                SDL_PushEvent(&e);
+                d.redraw();
+                pushKey(SDL_SCANCODE_BACKSPACE, true);  // something for the undo record
+                d.redraw();
+                pushKey(SDL_SCANCODE_BACKSPACE, false);
+                d.redraw();
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+                read = d.itemText(1004, 64);
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(0);
+            }
+        });
+    EXPECT_EQ(read, "hunter2");  // the focus chose all of the old text
+    const ImGuiInputTextState& st = ImGui::GetCurrentContext()->InputTextState;
+    auto holds = [](const void* p, size_t n, const std::string& what) {
+        const std::string bytes(static_cast<const char*>(p), n);
+        return bytes.find(what) != std::string::npos;
+    };
+    EXPECT_FALSE(holds(st.TextA.Data, size_t(st.TextA.Size), "hunter"));
+    EXPECT_FALSE(holds(st.InitialTextA.Data, size_t(st.InitialTextA.Size), "old-secret"));
+    std::string wide;  // the editor keeps its text as 16-bit characters
+    for (int i = 0; i < st.TextW.Size; ++i) wide += char(st.TextW.Data[i]);
+    EXPECT_EQ(wide.find("hunter"), std::string::npos);
+    std::string undo;
+    for (auto c : st.Stb.undostate.undo_char) undo += char(c);
+    EXPECT_EQ(undo.find_first_not_of('\0'), std::string::npos);
 }
 
 }  // namespace
