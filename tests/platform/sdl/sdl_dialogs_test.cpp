@@ -462,4 +462,39 @@ TEST_F(SdlDialogsTest, APasswordTypedIsWipedFromTheEditorWhenTheDialogEnds) {
     EXPECT_EQ(undo.find_first_not_of('\0'), std::string::npos);
 }
 
+// The volume sliders move with the keys: arrows a step of 5, Home the lowest; Tab takes the
+// keyboard to the next slider.
+TEST_F(SdlDialogsTest, SlidersMoveWithTheKeysAndTabGoesToTheNext) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(140, t));
+    std::vector<std::pair<uint16_t, std::string>> moves;
+    const std::vector<SDL_Scancode> keys = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT,
+                                            SDL_SCANCODE_TAB,   SDL_SCANCODE_LEFT,
+                                            SDL_SCANCODE_HOME,  SDL_SCANCODE_ESCAPE};
+    size_t next = 0;
+    bool down = false;
+    platform::dialogs().run(t,
+                            [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                                if (m == platform::DialogMessage::Init) {
+                                    d.setItemText(1002, "50");
+                                    d.setItemText(1004, "50");
+                                    d.setFocus(1002);
+                                    // One key change per frame, from the dialog's idle step.
+                                    d.setIdle([&] {
+                                        if (next < keys.size()) pushKey(keys[next], down = !down);
+                                        if (!down) ++next;
+                                    });
+                                } else if (m == platform::DialogMessage::Command) {
+                                    if (id == platform::kIdCancel) {
+                                        d.end(0);
+                                        return;
+                                    }
+                                    moves.emplace_back(id, d.itemText(id));
+                                }
+                            });
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {1002, "55"}, {1002, "60"}, {1004, "45"}, {1004, "0"}};
+    EXPECT_EQ(moves, expected);
+}
+
 }  // namespace
