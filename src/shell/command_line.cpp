@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/commands.h"
+#include "shell/watching.h"
 
 #ifndef ZORVIK_VERSION
 #define ZORVIK_VERSION "unknown"
@@ -14,7 +15,8 @@ namespace zorvik {
 
 namespace {
 
-constexpr const char* kUsage = "usage: zorvik [--server URL] [--help] [--version]\n";
+constexpr const char* kUsage =
+    "usage: zorvik [--server URL] [--help] [--version] [RECORDING.zvr]\n";
 
 constexpr const char* kHelp =
     "Zorvik: serve the guests of a busy night club.\n"
@@ -23,6 +25,8 @@ constexpr const char* kHelp =
     "  --server URL   use URL (http://host:port) as the score, web and redirect server\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
+    "  RECORDING.zvr  watch a recorded game (Esc stops, Left and Right change the speed,\n"
+    "                 P pauses, Space steps while paused)\n"
     "\n"
     "Keys:\n"
     "  arrow keys             move one place\n"
@@ -50,6 +54,7 @@ int wrong(std::FILE* err, const char* what, std::string_view option) {
 const char* programVersion() { return ZORVIK_VERSION; }
 
 int readCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    bool recording = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -65,6 +70,9 @@ int readCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE
             setServerOverride(argv[++i]);  // web, redirect and score server for this run
         } else if (a.rfind("--server=", 0) == 0) {
             setServerOverride(std::string(a.substr(9)));
+        } else if (!a.empty() && a[0] != '-' && !recording) {
+            recording = true;
+            setStartupRecording(std::string(a));  // a recorded game to watch
         } else {
             return wrong(err, "unknown option", a);
         }

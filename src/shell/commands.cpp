@@ -25,6 +25,7 @@
 #include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
 #include "shell/high_score_steps.h"
 #include "shell/sound_levels.h"
 #include "ui/button_bar.h"
@@ -216,9 +217,21 @@ BarGame* createGame() {
     return barGame;
 }
 
+namespace {
+
+// The window's own commands go on under a recording on show; the game's end it.
+bool keepsRecordingOnShow(uint16_t id) {
+    return (id >= command::kZoom1 && id <= command::kZoomLast) || id == command::kZoomIn ||
+           id == command::kZoomOut || id == command::kZoomReset || id == command::kFillScreen ||
+           id == command::kScreenshot || id == command::kSoundEffects || id == command::kVolume;
+}
+
+}  // namespace
+
 void actOnCommand(uint16_t id) {
     BarGame* barGame = game;
     if (!barGame) return;
+    if (watching && !keepsRecordingOnShow(id)) stopWatching();
     switch (id) {
         case command::kNewGame: barGame->newGame(); break;
         case command::kStart:

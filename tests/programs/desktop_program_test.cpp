@@ -20,7 +20,7 @@ TEST(DesktopProgram, HelpVersionAndAWrongOptionExitAsTheManualSays) {
         const char* err;  // the start of standard error
     };
     const Case cases[] = {
-        {"--help", 0, "usage: zorvik [--server URL] [--help] [--version]\nZorvik:", ""},
+        {"--help", 0, "usage: zorvik [--server URL] [--help] [--version] [RECORDING.zvr]\nZorvik:", ""},
         {"--version", 0, "zorvik 0.", ""},
         {"--fullscreen", 2, "", "zorvik: unknown option \"--fullscreen\"\nusage: zorvik"},
     };

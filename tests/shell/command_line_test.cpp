@@ -8,6 +8,7 @@
 
 #include "shell/command_line.h"
 #include "shell/commands.h"
+#include "shell/watching.h"
 
 using namespace zorvik;
 
@@ -29,7 +30,7 @@ TEST(CommandLine, HelpAndVersionSucceedWrongOptionsFailWithTheUsage) {
         const char* out;  // the start of standard output
         const char* err;  // the start of standard error
     };
-    const std::string usage = "usage: zorvik [--server URL] [--help] [--version]\n";
+    const std::string usage = "usage: zorvik [--server URL] [--help] [--version] [RECORDING.zvr]\n";
     const std::string version = std::string("zorvik ") + programVersion() + "\n";
     const std::vector<Case> cases = {
         {{}, -1, "", ""},
@@ -40,7 +41,8 @@ TEST(CommandLine, HelpAndVersionSucceedWrongOptionsFailWithTheUsage) {
         {{"--version"}, 0, version.c_str(), ""},
         {{"--server", "http://x.example", "--version"}, 0, version.c_str(), ""},
         {{"--bogus"}, 2, "", "zorvik: unknown option \"--bogus\"\nusage: zorvik"},
-        {{"game.zip"}, 2, "", "zorvik: unknown option \"game.zip\"\nusage: zorvik"},
+        {{"game.zvr"}, -1, "", ""},  // a recording to watch
+        {{"a.zvr", "b.zvr"}, 2, "", "zorvik: unknown option \"b.zvr\"\nusage: zorvik"},
         {{"--server"}, 2, "", "zorvik: a URL must follow \"--server\"\nusage: zorvik"},
     };
     for (const Case& c : cases) {
@@ -51,6 +53,7 @@ TEST(CommandLine, HelpAndVersionSucceedWrongOptionsFailWithTheUsage) {
         std::FILE* err = std::tmpfile();
         ASSERT_TRUE(out && err);
         EXPECT_EQ(readCommandLine(int(argv.size()), argv.data(), out, err), c.status);
+        setStartupRecording("");  // no later program of this process is to show it
         const std::string o = contents(out), e = contents(err);
         std::fclose(out);
         std::fclose(err);

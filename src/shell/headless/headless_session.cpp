@@ -21,6 +21,8 @@
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
 #include "platform/png_encoder.h"
+#include "record/recorder.h"
+#include "record/state_line.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
 #include "shell/headless/key_script.h"
@@ -101,42 +103,8 @@ void windowEvent(platform::headless::HeadlessWindow& window, KeyScript::Event::K
 }  // namespace
 
 std::string HeadlessSession::stateLine() const {
-    std::ostringstream s;
     if (shutDown) return "closed";
-    const GameView g = game().view();
-    s << "tick=" << passes << " scene=" << screenName(g.screen) << " hold=" << (g.onHold ? 1 : 0)
-      << " score=" << g.score << " level=" << g.level << " warnings=" << g.warnings
-      << " drinks=" << g.drinks << " cell=" << g.column << ',' << g.row
-      << " action=" << g.actionCountdown;
-    for (int t = 0; t < kTables; ++t) {
-        const GameView::Table& table = g.tables[t];
-        s << " t" << t << '=';
-        if (!table.seated) {
-            s << '-';
-        } else if (table.satisfied) {
-            s << 'S' << table.glassesShown << '@' << table.waitTicks;
-        } else {
-            s << 'W' << table.drinksServed << '.' << table.glassesShown << '@' << table.waitTicks;
-        }
-    }
-    for (int d = 0; d < kDancers; ++d) {
-        const GameView::Dancer& dancer = g.dancers[d];
-        s << " d" << d << '=';
-        if (!dancer.onFloor) {
-            s << '-';
-            continue;
-        }
-        s << dancer.timer;
-        if (dancer.gaveUp)
-            s << '!';
-        else if (dancer.asking)
-            s << '?';
-    }
-    s << " neon=" << (g.neonLit ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
-      << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
-    // Only while paused, so a game that never pauses reads as it always has.
-    if (g.paused) s << " paused=1";
-    return s.str();
+    return record::stateLine(game(), passes, bestScore.get(), playTimeThisRun);
 }
 
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
@@ -148,9 +116,15 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
 }
 
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
-                 const std::string& frameDir) {
+                 const std::string& frameDir, std::vector<record::Recording>* recordings) {
     HeadlessSession session(seed);
     auto& backend = session.backend();
+    record::Recorder recorder;
+    if (recordings) {
+        recorder.best = &bestScore;
+        recorder.wallClock = [] { return uint64_t(0); };  // the same script, the same file
+        recorder.attach(session.game());
+    }
     for (const KeyScript::Answer& a : script.answers) {
         using Kind = KeyScript::Answer::Kind;
         using platform::headless::DialogAnswer;
@@ -205,6 +179,11 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
                 status = 1;
             }
         }
+    }
+    if (recordings) {
+        recorder.finish();
+        *recordings = std::move(recorder.finished);
+        recorder.detach();
     }
     session.shutdown();
     return status;
