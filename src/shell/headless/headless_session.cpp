@@ -24,6 +24,7 @@
 #include "shell/program_objects.h"
 #include "shell/headless/key_script.h"
 #include "shell/shell_state.h"
+#include "shell/state_line.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -100,56 +101,11 @@ void windowEvent(platform::headless::HeadlessWindow& window, KeyScript::Event::K
     }
 }
 
-const char* sceneName(const BarGame& g, const Scene* scene) {
-    if (scene == &g.titleScene) return "title";
-    if (scene == &g.playScene) return "play";
-    if (scene == &g.roundEndScene) return "roundend";
-    if (scene == &g.gameOverScene) return "gameover";
-    return "none";
-}
-
 }  // namespace
 
 std::string HeadlessSession::stateLine() const {
-    std::ostringstream s;
     if (shutDown) return "closed";
-    const BarGame& g = game();
-    const Scene* scene = g.currentScene();
-    int32_t column = 0, row = 0;
-    g.bartender->cell(column, row);
-    s << "tick=" << passes << " scene=" << sceneName(g, scene)
-      << " hold=" << (scene && scene->onHold ? 1 : 0) << " score=" << g.score()
-      << " level=" << g.level() << " warnings=" << g.warningsLeft() << " drinks=" << g.drinks
-      << " cell=" << column << ',' << row << " action=" << g.actionCountdown;
-    for (int t = 0; t < BarGame::kTables; ++t) {
-        const BarGame::Table& table = g.tables[t];
-        s << " t" << t << '=';
-        if (!table.guest) {
-            s << '-';
-        } else if (table.guest->currentFrame() & 1) {
-            s << 'S' << table.glassesShown << '@' << table.waitTicks;
-        } else {
-            s << 'W' << table.drinksServed << '.' << table.glassesShown << '@' << table.waitTicks;
-        }
-    }
-    for (int d = 0; d < BarGame::kDancers; ++d) {
-        const BarGame::DancerSlot& slot = g.dancers[d];
-        s << " d" << d << '=';
-        if (slot.timer == -1) {
-            s << '-';
-            continue;
-        }
-        s << slot.timer;
-        if (slot.skull->visible)
-            s << '!';
-        else if (slot.notesIcon->visible)
-            s << '?';
-    }
-    s << " neon=" << (g.neonOverlay->visible ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
-      << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
-    // Only while paused, so a game that never pauses reads as it always has.
-    if (g.isPaused()) s << " paused=1";
-    return s.str();
+    return gameStateLine(passes);
 }
 
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
