@@ -1,0 +1,203 @@
+// Sound in the page: every buffer is a voice of the common mix (platform/mix_bus.h), which
+// the page's audio output asks for block by block. Clips are converted once at load to the
+// output's rate with a windowed-sinc resampler of our own.
+#include "platform/web/web_audio.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "base/little_endian.h"
+#include "platform/mix_bus.h"
+#include "platform/resources.h"
+#include "platform/web/web_js.h"
+
+namespace zorvik {
+
+namespace platform::web {
+
+namespace {
+
+// A block of 1024 frames is 21 ms at 48 kHz: short enough for a serve to sound with its key.
+constexpr int kBlockFrames = 1024;
+
+// Kaiser-windowed sinc, 32 zero crossings a side at the lower of the two rates, the window
+// read from a table: the images of an 8 or 11 kHz clip's band lie far below its own noise.
+bool sincResample(const std::vector<float>& in, int channels, double inRate, double outRate,
+                  std::vector<float>& out) {
+    constexpr int kTaps = 32;
+    constexpr int kTable = 4096;
+    static std::vector<float> window;
+    if (window.empty()) {
+        const auto bessel0 = [](double x) {
+            double sum = 1, term = 1;
+            for (int k = 1; k < 30; ++k) {
+                term *= (x / (2 * k)) * (x / (2 * k));
+                sum += term;
+            }
+            return sum;
+        };
+        constexpr double kBeta = 8.6;
+        window.resize(kTable + 1);
+        for (int i = 0; i <= kTable; ++i) {
+            const double r = double(i) / kTable;
+            window[size_t(i)] = float(bessel0(kBeta * std::sqrt(1 - r * r)) / bessel0(kBeta));
+        }
+    }
+    const size_t frames = in.size() / size_t(channels);
+    const double step = inRate / outRate;
+    const double cutoff = std::min(1.0, outRate / inRate) * 0.97;
+    const size_t outFrames = size_t(std::floor(double(frames) / step));
+    const double reach = kTaps / cutoff;  // the filter's half length in input frames
+    out.assign(outFrames * size_t(channels), 0.0f);
+    for (size_t o = 0; o < outFrames; ++o) {
+        const double centre = double(o) * step;
+        const long first = std::max(0L, long(std::ceil(centre - reach)));
+        const long last = std::min(long(frames) - 1, long(std::floor(centre + reach)));
+        double acc[2] = {0, 0}, weight = 0;
+        for (long i = first; i <= last; ++i) {
+            const double t = double(i) - centre;
+            const double x = 3.14159265358979 * t * cutoff;
+            const double sinc = x == 0 ? 1.0 : std::sin(x) / x;
+            const double w = sinc * window[size_t(std::fabs(t) / reach * kTable)];
+            weight += w;
+            for (int c = 0; c < channels; ++c)
+                acc[c] += w * in[size_t(i) * size_t(channels) + size_t(c)];
+        }
+        if (weight <= 0) weight = 1;  // a unit gain at every step keeps DC where it was
+        for (int c = 0; c < channels; ++c)
+            out[o * size_t(channels) + size_t(c)] = float(acc[c] / weight);
+    }
+    return true;
+}
+
+// The format and samples of a WAVE resource; false when it is not a PCM WAVE file.
+bool readWave(std::span<const uint8_t> bytes, PcmFormat& format, const uint8_t*& samples,
+              uint32_t& size) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return false;
+    bool haveFormat = false, haveData = false;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint8_t* chunk = bytes.data() + at;
+        const uint32_t length = le::read32(chunk + 4);
+        if (length > bytes.size() - at - 8) return false;
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+            format.formatTag = le::read16(chunk + 8);
+            format.channels = le::read16(chunk + 10);
+            format.samplesPerSecond = le::read32(chunk + 12);
+            format.averageBytesPerSecond = le::read32(chunk + 16);
+            format.blockAlign = le::read16(chunk + 20);
+            format.bitsPerSample = le::read16(chunk + 22);
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            samples = chunk + 8;
+            size = length;
+            haveData = true;
+        }
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return haveFormat && haveData;
+}
+
+class WebAudio : public Audio {
+public:
+    explicit WebAudio(int rate) : bus(rate, 2) {}
+
+    bool openDevice() override {
+        if (!started) {
+            zw_audio_start(kBlockFrames);
+            started = true;
+        }
+        return true;
+    }
+    bool buffersAvailable() const override { return started; }
+
+    AudioBuffer createBuffer(const PcmFormat& f, const uint8_t* samples, uint32_t size) override {
+        if (!started) return 0;
+        return bus.addVoice(convertClip(f, samples, size, bus.rate(), sincResample));
+    }
+    AudioBuffer duplicateBuffer(AudioBuffer source) override { return bus.duplicate(source); }
+    void releaseBuffer(AudioBuffer h) override { bus.remove(h); }
+    uint32_t status(AudioBuffer h) override { return bus.playing(h) ? kBufferPlaying : 0; }
+    bool restore(AudioBuffer h) override { return bus.exists(h); }
+    bool setVolume(AudioBuffer h, int32_t volume) override { return bus.setVolume(h, volume); }
+    bool setPan(AudioBuffer h, int32_t pan) override { return bus.setPan(h, pan); }
+    bool play(AudioBuffer h, bool looping) override { return bus.play(h, looping); }
+    void stop(AudioBuffer h) override { bus.stop(h); }
+    void setBufferGroup(AudioBuffer h, AudioGroup group) override { bus.setGroup(h, int(group)); }
+    void setGroupVolume(AudioGroup group, int32_t volume) override {
+        bus.setGroupVolume(int(group), volume);
+    }
+
+    bool simplePlay(uint32_t resource, bool looping) override {
+        if (!started) openDevice();
+        if (simpleVoice) bus.stop(simpleVoice);  // the cut fades out beside the new clip
+        simpleVoice = simpleClip(resource);
+        if (!simpleVoice) return false;
+        bus.setGroup(simpleVoice, int(looping ? AudioGroup::Music : AudioGroup::Effects));
+        return bus.play(simpleVoice, looping);
+    }
+    void simpleStop() override {
+        if (simpleVoice) bus.stop(simpleVoice);
+    }
+    void simplePrepare(uint32_t resource) override { simpleClip(resource); }
+    void pauseAll(bool paused) override { zw_audio_pause(paused ? 1 : 0); }
+
+    void mix(float* out, int frames) { bus.mix(out, frames); }
+
+private:
+    AudioBuffer simpleClip(uint32_t resource) {
+        auto it = simpleClips.find(resource);
+        if (it != simpleClips.end()) return it->second;
+        AudioBuffer voice = 0;
+        Resource r = findResource("WAVE", resource);
+        PcmFormat f;
+        const uint8_t* samples = nullptr;
+        uint32_t size = 0;
+        if (r.found && readWave(r.bytes, f, samples, size))
+            voice = bus.addVoice(convertClip(f, samples, size, bus.rate(), sincResample));
+        if (r.found && !voice) std::fprintf(stderr, "zorvik: WAVE %u cannot be played\n", resource);
+        simpleClips[resource] = voice;
+        return voice;
+    }
+
+    MixBus bus;
+    bool started = false;
+    AudioBuffer simpleVoice = 0;
+    std::map<uint32_t, AudioBuffer> simpleClips;
+};
+
+WebAudio* theAudio = nullptr;
+
+}  // namespace
+
+Audio* createAudio() {
+    const int rate = zw_audio_open();
+    if (rate <= 0) {
+        std::fprintf(stderr, "zorvik: this browser has no audio output; the game runs silent\n");
+        return nullptr;
+    }
+    theAudio = new WebAudio(rate);
+    return theAudio;
+}
+
+}  // namespace platform::web
+
+}  // namespace zorvik
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zorvik_web_mix(float* out, int frames) {
+    using zorvik::platform::web::theAudio;
+    if (theAudio) {
+        theAudio->mix(out, frames);
+    } else {
+        for (int i = 0; i < 2 * frames; ++i) out[i] = 0.0f;
+    }
+}
