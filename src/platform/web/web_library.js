@@ -399,7 +399,9 @@ var LibraryZorvikWeb = {
     if (!ZW.image) ZW.image = ZW.ctx.createImageData(w, h);
     ZW.image.data.set(HEAPU8.subarray(ptr, ptr + w * h * 4));
     ZW.ctx.putImageData(ZW.image, 0, 0);
-    ZW.drawn = (ZW.drawn || 0) + 1;
+    // For the page's tests and figures: pictures drawn, and when the first one was.
+    Module.zorvikFrames = (Module.zorvikFrames || 0) + 1;
+    if (Module.zorvikFrames === 1) Module.zorvikFirstFrameAt = performance.now();
   },
 
   zw_button: function (handle, ptr, len, x, y, w, h, multiline) {
@@ -479,6 +481,7 @@ var LibraryZorvikWeb = {
     } catch (e) {
       return 0;
     }
+    Module.zorvikAudio = ZW.audio;
     return ZW.audio.sampleRate | 0;
   },
 
@@ -499,7 +502,12 @@ var LibraryZorvikWeb = {
         l[i] = f[2 * i];
         r[i] = f[2 * i + 1];
       }
-      ZW.soundBlocks = (ZW.soundBlocks || 0) + 1;
+      // For the page's tests: blocks played, and the loudest sample of the last second.
+      var peak = 0;
+      for (var j = 0; j < 2 * n; j++) peak = Math.max(peak, Math.abs(f[j]));
+      Module.zorvikSoundBlocks = (Module.zorvikSoundBlocks || 0) + 1;
+      Module.zorvikPeak = Math.max(peak, (Module.zorvikPeak || 0) * 0.98);
+      if (peak > 0) Module.zorvikSounded = true;
     };
     node.connect(ctx.destination);
     ZW.audioNode = node;

@@ -38,6 +38,12 @@
           go();
         });
       },
+      // `count` passes without a round trip to the driver; answers the last state line.
+      run: async function (count) {
+        var line = '';
+        for (var i = 0; i < count; i++) line = await window.zorvikTest.pass();
+        return line;
+      },
     };
   }
   window.zorvikFirstFrame = null;
