@@ -39,12 +39,16 @@ function(zorvik_target_defaults target)
   endif()
 endfunction()
 
-# zorvik_library(<name> <dir> [DEPS ...]): a static library of every .cpp in <dir>
-# (not recursive), with src/ on the include path. A folder without sources is an error,
-# not an empty library.
+# zorvik_library(<name> <dir> [SOURCES files...] [DEPS ...]): a static library of the
+# SOURCES named (relative to <dir>), or else of every .cpp in <dir> (not recursive), with
+# src/ on the include path. A folder without sources is an error, not an empty library.
 function(zorvik_library name dir)
-  cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(ZL "" "" "SOURCES;DEPS" ${ARGN})
+  if(ZL_SOURCES)
+    list(TRANSFORM ZL_SOURCES PREPEND ${dir}/ OUTPUT_VARIABLE _srcs)
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   if(NOT _srcs)
     message(FATAL_ERROR "zorvik_library(${name}): no sources in ${dir}")
   endif()

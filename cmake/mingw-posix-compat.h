@@ -1,15 +1,14 @@
-// Forced into the POSIX-style file code (data files, the REGEDIT4 settings file, the
-// player's files, the headless backend, the high-score dates) when it is cross-built for
-// Windows, where the C runtime's calls differ: files must be opened in binary mode (the
-// runtime would otherwise translate line ends), there is no fsync nor a directory to sync,
-// mkdir takes no mode, rename does not replace an existing file, and flock, readlink and
-// localtime_r are missing.
+// Forced into the POSIX-style code of platform/posix (atomic file writes, the REGEDIT4
+// settings file, the picture folder), the headless backend and the tests when they are
+// cross-built for Windows, where the C runtime's calls differ: files must be opened in
+// binary mode (the runtime would otherwise translate line ends), there is no fsync nor a
+// directory to sync, mkdir takes no mode, rename does not replace an existing file, and
+// flock and readlink are missing. The layers above the platform call none of these.
 #pragma once
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
-#include <time.h>
 
 #ifndef O_CLOEXEC
 #define O_CLOEXEC (_O_NOINHERIT | _O_BINARY)
@@ -37,10 +36,6 @@ inline char* mkdtemp(char* pattern) {
 }
 inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
 inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
-
-inline struct tm* localtime_r(const time_t* when, struct tm* out) {
-    return localtime_s(out, when) == 0 ? out : nullptr;
-}
 
 // Whole-file locks over LockFileEx (mingw-posix-compat.cpp).
 #ifndef LOCK_SH

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 
 using namespace zorvik;
 

@@ -5,14 +5,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "admin/commands.h"
 #include "config/load.h"
 #include "http/site.h"
-#include "members/crypto.h"
-#include "storage/database.h"
+#include "services/services.h"
 
 int main(int argc, char** argv) {
     using namespace zorvik::server;
@@ -21,7 +21,17 @@ int main(int argc, char** argv) {
     auto applyConfig = addConfigOptions(app, config);
     AdminArgs admin;
     addAdminCommands(app, admin);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "zorvik-server: %s\nRun with --help for more information.\n",
+                     e.what());
+        return 2;
+    }
     try {
         applyConfig();
         finishConfig(config);
@@ -29,7 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvik-server: %s\n", e.what());
         return 2;
     }
-    if (!cryptoInit()) {
+    if (!servicesInit()) {
         std::fprintf(stderr, "zorvik-server: libsodium failed to start\n");
         return 1;
     }
@@ -51,9 +61,11 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
 
-        auto db = Database::open(config.database, config.dbPool);
-        db->migrate();
-        Site site(config, *db);
+        Services services(config, Services::Role::Serve);
+        // A chosen port is known now; an ephemeral one once the HTTP layer has bound it.
+        const int port = std::atoi(config.listen.c_str() + config.listen.rfind(':') + 1);
+        if (port > 0) services.listeningOn(port);
+        Site site(config, services);
         std::thread waiter([&] {
             int sig = 0;
             sigwait(&set, &sig);

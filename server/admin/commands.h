@@ -1,5 +1,5 @@
 #pragma once
-// The administration commands of zorvik-server: members, reports, outbox, migrate.
+// The administration commands of zorvik-server: members, reports, outbox, migrate, backup.
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ namespace zorvik::server {
 // Adds the subcommands to `app`; after parsing, runAdmin runs the chosen one and returns
 // its exit code, or -1 when none was chosen (serve).
 struct AdminArgs {
-    std::string login, name, reason;
+    std::string login, name, reason, file;
     long long id = 0;
     int limit = 50;
     bool confirmed = false;

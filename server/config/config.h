@@ -18,19 +18,37 @@ struct Config {
     int version = 1;       // current version number, line 2 of every reply
     std::string tolvoUrl;  // redirect targets; default: pages of this server
     std::string clientUrl;
-    std::string publicUrl = "http://127.0.0.1:8036";  // base of links in mails
+    // Base of links in mails; empty: derived from `listen` (see mailBaseUrl).
+    std::string publicUrl;
     std::string smtpUrl;  // e.g. smtp://127.0.0.1:2525; empty keeps mail in the outbox
     std::string mailFrom = "noreply@zorvik.invalid";
     int loginFailures = 10;          // failed logins or reports per login and per address…
-    int failureWindowSeconds = 900;  // …within this window before refusing
+    int failureWindowSeconds = 900;  // …within this window, then one try per backoff step…
+    int backoffSeconds = 30;         // …which starts here and doubles up to an hour
     int sendGameLimit = 5;           // send-game mails per computer, sender and recipient per hour
     std::uint64_t argonOps = 2;      // Argon2id time cost
     std::uint64_t argonMemKiB = 65536;
-    int hashThreads = 2;
-    int hashQueue = 64;     // waiting hashes beyond this are refused at once
-    int httpThreads = 128;  // one per open connection (the library's model)
+    int hashThreads = 0;  // 0: half the cores, as many as memory allows (finishConfig)
+    int hashQueue = 64;   // waiting hashes beyond this are refused at once
     int dbPool = 32;
-    int readTimeoutSeconds = 5;
+    int dbLeaseWaitMs = 2000;  // a request waits this long for a connection, then "busy"
+    // HTTP: a few I/O threads hold the connections; the handlers that touch the database or
+    // the hash run on httpThreads workers with httpQueue places to wait.
+    int httpThreads = 32;
+    int httpQueue = 256;
+    int ioThreads = 0;            // 0: one per core
+    int readTimeoutSeconds = 10;  // absolute, for a request's head and again for its body
+    int keepAliveSeconds = 30;    // idle wait for the next request
+    int maxHeaderBytes = 16 * 1024;
+    int maxHeaderFields = 100;
+    int maxBodyBytes = 256 * 1024;    // every transfer encoding
+    int maxConnections = 0;           // 0: what the open-files limit allows
+    int connectionsPerAddress = 256;  // trusted proxies are not limited
+    int stopSeconds = 10;             // SIGTERM: what is in flight may finish within this
+    // The browser build at /play/ and the files offered at /download; by default
+    // <prefix>/share/zorvik/web and <prefix>/share/zorvik/downloads.
+    std::string webDir;
+    std::string downloadsDir;
     std::vector<std::string> trustedProxies;
     std::string portFile;  // written with the bound port once listening (tests)
     bool accessLog = true;

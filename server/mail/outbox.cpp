@@ -6,18 +6,17 @@
 #include <cstring>
 #include <ctime>
 
-#include "members/members.h"
-
 namespace zorvik::server {
 namespace {
 
 Mail mailFromRow(const Row& r) {
     return Mail{r.integer(0), r.text(1),    r.text(2),
                 r.text(3),    r.integer(4), static_cast<int>(r.integer(5)),
-                !r.isNull(6), r.text(7)};
+                !r.isNull(6), r.text(7),    r.text(8)};
 }
 constexpr const char* kMailCols =
-    "SELECT id, recipient, subject, body, created_at, attempts, sent_at, last_error FROM outbox ";
+    "SELECT id, recipient, subject, body, created_at, attempts, sent_at, last_error, link FROM "
+    "outbox ";
 
 // Header values come from our own texts and validated addresses, but a line break must
 // never reach a header all the same.
@@ -42,12 +41,21 @@ std::size_t readUpload(char* buf, std::size_t size, std::size_t n, void* user) {
 
 }  // namespace
 
+std::string Mail::text() const {
+    std::string out = body;
+    const std::string mark = kLinkMark;
+    const std::string with = link.empty() ? "(the link was dropped once the mail was sent)" : link;
+    for (std::size_t p = 0; (p = out.find(mark, p)) != std::string::npos; p += with.size())
+        out.replace(p, mark.size(), with);
+    return out;
+}
+
 void enqueueMail(Connection& c, const std::string& to, const std::string& subject,
-                 const std::string& body, std::int64_t now) {
+                 const std::string& body, std::int64_t now, const std::string& link) {
     c.query(
-        "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at) VALUES (?, ?, "
-        "?, ?, ?)",
-        {to, subject, body, now, now});
+        "INSERT INTO outbox (recipient, subject, body, created_at, next_attempt_at, link) VALUES "
+        "(?, ?, ?, ?, ?, ?)",
+        {to, subject, body, now, now, link});
 }
 
 std::vector<Mail> listMail(Connection& c, int limit) {
@@ -75,11 +83,12 @@ std::string formatMessage(const std::string& from, const Mail& m) {
         "\r\nTo: " + headerSafe(m.recipient) + "\r\nSubject: " + headerSafe(m.subject) +
         "\r\nMessage-ID: <" + std::to_string(m.id) + "." + std::to_string(m.createdAt) +
         "@zorvik-server>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n";
+    const std::string body = m.text();
     std::size_t start = 0;
-    while (start <= m.body.size()) {
-        std::size_t end = m.body.find('\n', start);
-        if (end == std::string::npos) end = m.body.size();
-        std::string line = m.body.substr(start, end - start);
+    while (start <= body.size()) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // Dot-stuffing, so that a line of its own "." never ends the message early.
         if (!line.empty() && line[0] == '.') out.push_back('.');
@@ -166,8 +175,8 @@ void MailWorker::loop() {
                 auto c = db_.lease();
                 if (err.empty()) {
                     c->query(
-                        "UPDATE outbox SET sent_at = ?, attempts = attempts + 1, last_error = '' "
-                        "WHERE id = ?",
+                        "UPDATE outbox SET sent_at = ?, attempts = attempts + 1, last_error = '', "
+                        "link = '' WHERE id = ?",
                         {unixNow(), m.id});
                 } else {
                     // Back off: 30 s, 1 min, 2 min, … up to the attempt limit.

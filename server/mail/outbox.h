@@ -15,6 +15,10 @@
 
 namespace zorvik::server {
 
+// A mail's body may hold "{link}" where its link goes: the link (which carries a token) is
+// kept apart and dropped once the mail is sent.
+inline constexpr const char* kLinkMark = "{link}";
+
 struct Mail {
     std::int64_t id = 0;
     std::string recipient, subject, body;
@@ -22,10 +26,13 @@ struct Mail {
     int attempts = 0;
     bool sent = false;
     std::string lastError;
+    std::string link;  // empty once sent
+    // The body as it is sent: the link in its place, or a note when it was dropped.
+    std::string text() const;
 };
 
 void enqueueMail(Connection& c, const std::string& to, const std::string& subject,
-                 const std::string& body, std::int64_t now);
+                 const std::string& body, std::int64_t now, const std::string& link = "");
 std::vector<Mail> listMail(Connection& c, int limit);
 std::optional<Mail> findMail(Connection& c, std::int64_t id);
 

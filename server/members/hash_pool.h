@@ -28,6 +28,7 @@ public:
     std::optional<bool> verify(const std::string& storedHash, const std::string& password);
 
     int queued() const { return queued_.load(); }
+    bool full() const { return queued_.load() >= maxQueue_; }
 
 private:
     template <class T>

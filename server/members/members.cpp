@@ -1,7 +1,5 @@
 #include "members/members.h"
 
-#include <chrono>
-
 #include "members/crypto.h"
 
 namespace zorvik::server {
@@ -14,12 +12,6 @@ constexpr const char* kMemberCols =
     "SELECT id, login, display_name, password_hash, confirmed FROM members ";
 
 }  // namespace
-
-std::int64_t unixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string normalLogin(std::string_view login) {
     std::size_t b = 0, e = login.size();
@@ -53,6 +45,14 @@ std::optional<Member> findMember(Connection& c, const std::string& login) {
     auto rows = c.query(std::string(kMemberCols) + "WHERE login = ?", {login});
     if (rows.empty()) return std::nullopt;
     return fromRow(rows[0]);
+}
+
+std::vector<Member> listMembers(Connection& c, int limit) {
+    std::vector<Member> out;
+    for (const Row& r :
+         c.query(std::string(kMemberCols) + "ORDER BY id LIMIT ?", {std::int64_t{limit}}))
+        out.push_back(fromRow(r));
+    return out;
 }
 
 std::optional<Member> findMemberById(Connection& c, std::int64_t id) {
@@ -108,6 +108,17 @@ std::optional<TokenUse> redeemToken(Connection& c, const char* kind, const std::
         "expires_at > ? "
         "RETURNING member_id, computer_id",
         {now, tokenHash(token), std::string(kind), now});
+    if (rows.empty()) return std::nullopt;
+    return TokenUse{rows[0].integer(0), rows[0].text(1)};
+}
+
+std::optional<TokenUse> liveToken(Connection& c, const char* kind, const std::string& token,
+                                  std::int64_t now) {
+    if (token.empty() || token.size() > 128) return std::nullopt;
+    auto rows = c.query(
+        "SELECT member_id, computer_id FROM tokens WHERE hash = ? AND kind = ? AND used_at IS "
+        "NULL AND expires_at > ?",
+        {tokenHash(token), std::string(kind), now});
     if (rows.empty()) return std::nullopt;
     return TokenUse{rows[0].integer(0), rows[0].text(1)};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "storage/database.h"
 
@@ -38,6 +39,8 @@ bool validEmail(std::string_view address);
 
 std::optional<Member> findMember(Connection& c, const std::string& login);
 std::optional<Member> findMemberById(Connection& c, std::int64_t id);
+// The first `limit` members in the order they joined.
+std::vector<Member> listMembers(Connection& c, int limit);
 // Nothing when the login is taken.
 std::optional<std::int64_t> createMember(Connection& c, const std::string& login,
                                          const std::string& displayName, const std::string& hash,
@@ -53,11 +56,12 @@ std::string issueToken(Connection& c, const char* kind, std::int64_t memberId,
 // Uses a single-use token: succeeds once, within its time, for its kind only.
 std::optional<TokenUse> redeemToken(Connection& c, const char* kind, const std::string& token,
                                     std::int64_t now);
+// The member and computer of a live token of `kind`, without using it up.
+std::optional<TokenUse> liveToken(Connection& c, const char* kind, const std::string& token,
+                                  std::int64_t now);
 // The member of a live session token (not used up).
 std::optional<Member> sessionMember(Connection& c, const std::string& token, std::int64_t now);
 void dropToken(Connection& c, const std::string& token);
 void dropTokens(Connection& c, std::int64_t memberId, const char* kind);
-
-std::int64_t unixNow();
 
 }  // namespace zorvik::server

@@ -26,6 +26,11 @@ struct DatabaseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// No connection came free within the pool's wait: the caller answers "busy".
+struct DatabaseBusy : DatabaseError {
+    using DatabaseError::DatabaseError;
+};
+
 enum class Dialect { Sqlite, Postgres };
 
 class Connection {
@@ -39,14 +44,21 @@ public:
     virtual void begin() = 0;
     void commit() { query("COMMIT"); }
     void rollback() { query("ROLLBACK"); }
+    // False once the link to the database is gone; the pool then makes a new one.
+    virtual bool usable() const { return true; }
+    // SQLite's online backup into a new file; PostgreSQL refuses (pg_dump does it).
+    virtual void backupTo(const std::string& path) = 0;
 };
 
-// A connection borrowed from the pool; goes back when destroyed.
+// A connection borrowed from the pool; goes back when destroyed (or is closed when its link
+// broke). A thread holds one lease at a time: a second one while the first is held could wait
+// for itself, so lease() refuses it.
 class Database;
 class Lease {
 public:
-    Lease(Database& db, std::unique_ptr<Connection> c) : db_(&db), c_(std::move(c)) {}
-    Lease(Lease&&) = default;
+    Lease(Database& db, std::unique_ptr<Connection> c);
+    Lease(Lease&& o) noexcept : db_(o.db_), c_(std::move(o.c_)) {}
+    Lease& operator=(Lease&&) = delete;
     ~Lease();
     Connection* operator->() { return c_.get(); }
     Connection& operator*() { return *c_; }
@@ -71,26 +83,42 @@ private:
     bool done_ = false;
 };
 
+// What the pool has seen, for /metrics.
+struct PoolCounters {
+    std::uint64_t leases = 0;         // connections handed out
+    std::uint64_t leaseTimeouts = 0;  // waits that ended in DatabaseBusy
+    std::uint64_t reconnects = 0;     // broken connections closed and replaced
+    int open = 0;                     // connections open now
+    int inUse = 0;                    // of those, leased now
+};
+
 class Database {
 public:
     // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is a SQLite file path.
-    static std::unique_ptr<Database> open(const std::string& url, int poolSize);
+    // A lease waits at most `leaseWaitMs` for a free connection.
+    static std::unique_ptr<Database> open(const std::string& url, int poolSize,
+                                          int leaseWaitMs = 2000);
     ~Database();
+    // Throws DatabaseBusy when no connection comes free in time, DatabaseError when none can
+    // be made, std::logic_error when this thread holds a lease already.
     Lease lease();
     Dialect dialect() const { return dialect_; }
     // Applies the numbered migrations not yet recorded in schema_version; returns the version.
     int migrate();
-    // Milliseconds spent in statements, for /metrics.
     void release(std::unique_ptr<Connection> c);
+    PoolCounters counters() const;
 
 private:
-    Database(std::string url, Dialect d, int poolSize);
+    Database(std::string url, Dialect d, int poolSize, int leaseWaitMs);
     std::unique_ptr<Connection> connect();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string url_;
     Dialect dialect_;
 };
+
+// Unix seconds (UTC): every stored time is one of these.
+std::int64_t unixNow();
 
 // Statement timing shared by every connection, for /metrics.
 struct DbTiming {

@@ -77,6 +77,26 @@ CREATE TABLE outbox (
 );
 CREATE INDEX outbox_due ON outbox(sent_at, next_attempt_at);
 )",
+    // 2: attempt counts shared by every server; a mail's link apart from its text, so that it
+    // can be dropped once sent; a report's body hash, to know a report sent twice; a row the
+    // health check writes.
+    R"(
+CREATE TABLE attempts (
+  key TEXT PRIMARY KEY,
+  tries BIGINT NOT NULL,
+  last_at BIGINT NOT NULL,
+  blocked_until BIGINT NOT NULL DEFAULT 0,
+  step BIGINT NOT NULL DEFAULT 0,
+  refused INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE outbox ADD COLUMN link TEXT NOT NULL DEFAULT '';
+ALTER TABLE reports ADD COLUMN body_hash TEXT NOT NULL DEFAULT '';
+CREATE INDEX reports_same_body ON reports(member_id, body_hash);
+CREATE TABLE health_probe (
+  id INTEGER PRIMARY KEY,
+  checked_at BIGINT NOT NULL
+);
+)",
 };
 
 std::string forDialect(std::string sql, Dialect d) {

@@ -90,7 +90,7 @@ TEST(Pages, SignUpConfirmLoginResetDelete) {
     auto member = b.post("/getpass.asp", {{"mail", "ann@example.org"}});
     ASSERT_TRUE(stranger && member);
     EXPECT_EQ(stranger->body, member->body);
-    const std::string reset = newestMailLink(s);
+    const std::string reset = newestMailLink(s, "/reset");
     ASSERT_TRUE(reset.starts_with("/reset?token=")) << reset;
     std::string mail;
     s.admin({"outbox", "show", "3"}, &mail);

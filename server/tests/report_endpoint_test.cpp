@@ -330,9 +330,10 @@ TEST(ReportEndpoint, AcknowledgedReportsSurviveKill) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, t] {
+            // Distinct scores: a report sent twice is stored once.
             for (int i = 0; !stop; ++i) {
-                auto r = postReport(*s, gameReport("ann@example.org", "secret1", i));
+                auto r = postReport(*s, gameReport("ann@example.org", "secret1", i * 4 + t));
                 if (r && report::parseReply(r->body).status <= st::kRegistered)
                     ++acknowledged;
                 else if (!r)
@@ -423,8 +424,8 @@ TEST(ReportEndpoint, HostileTextInEveryField) {
             else if (field == "f1")
                 expected = st::kUnknownLogin;
             else if (field == "f3")  // both longer than any password: malformed
-                expected = text.size() > report::kMaxPasswordBytes ? st::kMalformed
-                                                                   : st::kWrongPassword;
+                expected =
+                    text.size() > report::kMaxPasswordBytes ? st::kMalformed : st::kWrongPassword;
             else if (field == "fa")
                 expected = st::kInconsistent;
             auto reply = send(s, body);

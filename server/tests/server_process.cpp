@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -78,23 +79,19 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string dat
 
 void ServerProcess::start(std::vector<std::string> extraArgs, const std::string& database) {
     database_ = database.empty() ? freshDatabase(dir_) : database;
-    std::vector<std::string> args = {ZORVIK_SERVER_BIN,
-                                     "--listen",
-                                     "127.0.0.1:0",
-                                     "--port-file",
-                                     (dir_ / "port").string(),
-                                     "--data-dir",
-                                     dir_.string(),
-                                     "--database",
-                                     database_,
-                                     "--argon-ops",
-                                     "1",
-                                     "--argon-mem-kib",
-                                     "8192",
-                                     "--http-threads",
-                                     "16",
-                                     "--read-timeout",
-                                     "2"};
+    std::vector<std::string> args = {
+        ZORVIK_SERVER_BIN, "--listen",    "127.0.0.1:0", "--port-file", (dir_ / "port").string(),
+        "--data-dir",      dir_.string(), "--database",  database_};
+    // Quick hashes and a short read time-out, unless the test sets its own.
+    const std::pair<const char*, const char*> defaults[] = {{"--argon-ops", "1"},
+                                                            {"--argon-mem-kib", "8192"},
+                                                            {"--http-threads", "16"},
+                                                            {"--read-timeout", "2"}};
+    for (const auto& [flag, value] : defaults)
+        if (std::find(extraArgs.begin(), extraArgs.end(), flag) == extraArgs.end()) {
+            args.emplace_back(flag);
+            args.emplace_back(value);
+        }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -141,6 +138,21 @@ void ServerProcess::kill9() {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+int ServerProcess::terminate(int seconds) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill9();
+    return -1;
 }
 
 httplib::Client ServerProcess::client() const {
@@ -281,16 +293,22 @@ std::vector<std::vector<std::string>> sql(const std::string& database, const std
     return out;
 }
 
-std::string newestMailLink(const ServerProcess& s) {
-    std::string list;
-    s.admin({"outbox", "list", "--limit", "1"}, &list);
-    const std::string id = list.substr(0, list.find('\t'));
-    std::string mail;
-    s.admin({"outbox", "show", id}, &mail);
-    std::smatch m;
-    static const std::regex re("http://127\\.0\\.0\\.1:8036(/[^\\s]+)");
-    if (!std::regex_search(mail, m, re)) return "";
-    return m[1];
+std::string newestMailLink(const ServerProcess& s, const std::string& path) {
+    static const std::regex re("http://127\\.0\\.0\\.1:[0-9]+(/[^\\s]+)");
+    // Some mails are written just after the page answered: wait for the one asked for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::string list;
+        s.admin({"outbox", "list", "--limit", "1"}, &list);
+        const std::string id = list.substr(0, list.find('\t'));
+        std::string mail;
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
+            s.admin({"outbox", "show", id}, &mail);
+        std::smatch m;
+        if (std::regex_search(mail, m, re) && m[1].str().starts_with(path)) return m[1];
+        if (std::chrono::steady_clock::now() > deadline) return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace zorvik::server::test

@@ -31,6 +31,9 @@ public:
     // The server's stderr so far (the access log).
     std::string log() const;
     void kill9();
+    // SIGTERM, then waits (up to `seconds`) for the process to end: its exit status, or -1
+    // when it had to be killed.
+    int terminate(int seconds = 60);
     pid_t pid() const { return pid_; }
 
 private:
@@ -72,8 +75,8 @@ void addMember(const ServerProcess& s, const std::string& login, const std::stri
 // Query with the database's own client (SQLite or PostgreSQL).
 std::vector<std::vector<std::string>> sql(const std::string& database, const std::string& query);
 
-// The first link to this server in the newest outbox mail.
-std::string newestMailLink(const ServerProcess& s);
+// The first link to this server in the newest outbox mail, once that link starts with `path`.
+std::string newestMailLink(const ServerProcess& s, const std::string& path = "/");
 
 inline constexpr const char* kComputerId = "0A1B2C3D-0001-00FF-ABCD-0123456789EF";
 

@@ -3,16 +3,12 @@
 #include "data/data_file.h"
 
 #include "data/asset_problems.h"
+#include "platform/disk_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zorvik {
 
@@ -26,36 +22,6 @@ constexpr uint32_t kEndSignature = 0x06054B50;            // or here, with no di
 // Bytes of a local file header after its signature, up to the file name.
 constexpr uint32_t kLocalHeaderRest = 26;
 constexpr uint32_t kMaxEntryName = 255;
-
-// Reads a whole disk file. Returns an owned buffer, or null (missing, empty, unreadable).
-uint8_t* readDiskFile(const std::string& path, uint32_t& sizeOut) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    uint8_t* buffer = nullptr;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              uint64_t(st.st_size) <= UINT32_MAX;
-    if (ok) {
-        const uint32_t size = uint32_t(st.st_size);
-        buffer = new uint8_t[size];
-        uint32_t done = 0;
-        while (done < size) {
-            ssize_t got = ::read(fd, buffer + done, size - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += uint32_t(got);
-        }
-        ok = done == size;
-        sizeOut = size;
-    }
-    // A failed close fails the load as well: the bytes cannot be trusted.
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        delete[] buffer;
-        return nullptr;
-    }
-    return buffer;
-}
 
 }  // namespace
 
@@ -94,7 +60,7 @@ bool DataFile::load(platform::ResourceName name) {
 
     if (name.isNumber()) return false;
     uint32_t fileSize = 0;
-    uint8_t* bytes = readDiskFile(std::string(name.text), fileSize);
+    uint8_t* bytes = platform::readWholeFile(std::string(name.text), fileSize).release();
     if (!bytes) return false;
     release();
     owned = bytes;

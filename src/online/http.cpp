@@ -18,7 +18,7 @@ int reportError(ScoreReport& record) {
     return code;
 }
 
-int connect(ScoreReport& record) {
+bool connect(ScoreReport& record) {
     platform::InternetLibrary& net = platform::internet();
     std::string missing;
     switch (net.load(&missing)) {
@@ -26,26 +26,26 @@ int connect(ScoreReport& record) {
         case platform::NetLoad::LibraryMissing:
             record.status = -1;
             copyField(record.message, "Kunde inte hitta " + net.libraryName());
-            return 0;
+            return false;
         case platform::NetLoad::FunctionMissing:
             record.status = -1;
             copyField(record.message,
                       "Kunde inte hitta funktionen " + missing + " i " + net.libraryName());
-            return 0;
+            return false;
     }
     rootHandle = net.open(kAgentName);
     if (!rootHandle) {
         reportError(record);
-        return 0;
+        return false;
     }
     connectionHandle = net.connect(rootHandle, config.scoreServer);
     if (!connectionHandle) {
         reportError(record);
         net.closeHandle(rootHandle);
         rootHandle = 0;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 void disconnect() {

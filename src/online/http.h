@@ -13,8 +13,8 @@ namespace zorvik::online {
 extern platform::NetHandle rootHandle;
 extern platform::NetHandle connectionHandle;
 
-// 1 on success, 0 on failure with record.status and record.message set.
-int connect(ScoreReport& record);
+// False on failure, with record.status and record.message set.
+bool connect(ScoreReport& record);
 void disconnect();
 // The library's last failure into record.status and record.message; returns the code.
 int reportError(ScoreReport& record);

@@ -1,9 +1,8 @@
-// The desktop program: the game on the SDL backend.
+// The desktop program: the game on the backend the build chose.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/sdl/sdl_services.h"
+#include "programs/desktop_backend.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
 
@@ -18,24 +17,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!platform::sdl::installServices()) {
-        // A driver asked for by name has been reported as such; with a display at hand a
-        // desktop session would not help.
-        auto set = [](const char* v) {
-            const char* value = std::getenv(v);
-            return value && *value;
-        };
-        if (set("SDL_VIDEODRIVER") && (set("DISPLAY") || set("WAYLAND_DISPLAY"))) return 1;
-        const char* display = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr,
-                     "zorvik: no display to open the window on (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n"
-                     "zorvik: start it from a desktop session, or under Xvfb for a machine "
-                     "without a screen.\n",
-                     display ? display : "unset", wayland ? wayland : "unset");
-        return 1;
-    }
+    if (!programs::startBackend()) return 1;
     int result = zorvikMain();
-    platform::sdl::shutdownServices();
+    programs::stopBackend();
     return result;
 }

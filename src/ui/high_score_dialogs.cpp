@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/dialogs.h"
+#include "platform/local_time.h"
 #include "ui/main_window.h"
 #include "ui/text_table.h"
 
@@ -38,7 +39,7 @@ std::string fill(std::string text, const std::string& one, const std::string& tw
 std::string highScoreDate(int64_t date) {
     const std::time_t t = std::time_t(date);
     std::tm local{};
-    if (!localtime_r(&t, &local)) return "?";
+    if (!platform::localTime(t, local)) return "?";
     char out[40];  // room for any int the fields may hold
     std::snprintf(out, sizeof out, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday);

@@ -4,6 +4,8 @@
 Every folder below is a layer; a file may include headers of its own layer and of the
 layers it builds on, never of a layer above it or beside it. SDL, Dear ImGui and curl
 headers belong to the SDL backend alone, Windows headers to the Win32 backend.
+In server/ a folder includes only the folders it names itself (SERVER_GRAPH), not what
+those build on: the services stand between the pages and storage.
 Prints each offending include as file:line and exits 1 when there is any.
 """
 import os
@@ -32,7 +34,23 @@ GRAPH = {
     "shell": ["game", "online"],
     "shell/headless": ["shell", "platform/headless", "platform/posix"],
     "programs": ["shell", "shell/headless", "platform/sdl", "platform/win32", "platform/web"],
-    "server": ["report"],
+}
+
+# server/ folder -> the folders it may include, directly only. Keep in step with the
+# folders' CMakeLists.txt and HACKING.md.
+SERVER_GRAPH = {
+    "config": ["report"],
+    "storage": [],
+    "members": ["storage"],
+    "scores": ["storage", "report"],
+    "mail": ["storage"],
+    "services": ["config", "storage", "members", "scores", "mail", "report"],
+    "net": [],
+    "http": ["services", "config", "net", "report"],
+    "admin": ["services", "config"],
+    ".": ["http", "admin", "services", "config"],  # main.cpp
+    "tests": ["config", "storage", "members", "scores", "mail", "services", "net", "http",
+              "admin", "report"],
 }
 
 # System headers that only some layers may include: the game reaches SDL, Dear ImGui and
@@ -41,7 +59,8 @@ GRAPH = {
 # sends its mail with curl.
 BACKEND_HEADERS = [
     (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui)"), ("platform/sdl",)),
-    (re.compile(r"^curl/"), ("platform/sdl", "server")),
+    (re.compile(r"^curl/"), ("platform/sdl", "server/mail")),
+    (re.compile(r"^(sqlite3\.h|libpq-fe\.h)$"), ("server/storage", "server/tests")),
     (re.compile(r"^(windows\.h|winuser\.h|mmsystem\.h|dsound\.h|wininet\.h|shellapi\.h)$", re.I),
      ("platform/win32",)),
     (re.compile(r"^emscripten[/.]"), ("platform/web", "programs")),
@@ -71,6 +90,31 @@ def layer_of(path):
     return best
 
 
+def check_server(root, top, rel, full, problems):
+    folder = rel.split(os.sep)[0] if os.sep in rel else "."
+    if folder not in SERVER_GRAPH:
+        problems.append(f"server/{rel}: in no layer of the server graph")
+        return
+    layer = "server" if folder == "." else f"server/{folder}"
+    allowed = set(SERVER_GRAPH[folder]) | {folder}
+    with open(full, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            quote, header = m.groups()
+            where = f"server/{rel}:{number}"
+            for pattern, owners in BACKEND_HEADERS:
+                if pattern.match(header) and layer not in owners:
+                    problems.append(f"{where}: <{header}> belongs to {' and '.join(owners)} only")
+            if quote != '"' or "/" not in header:
+                continue
+            target = header.split("/")[0]
+            if target == "report" or os.path.isdir(os.path.join(top, target)):
+                if target not in allowed:
+                    problems.append(f"{where}: {layer} includes \"{header}\" of {target}")
+
+
 def check(root):
     problems = []
     scanned = [("src", os.path.join(root, "src")), ("server", os.path.join(root, "server"))]
@@ -83,7 +127,11 @@ def check(root):
                     continue
                 full = os.path.join(dirpath, name)
                 rel = os.path.relpath(full, top)
-                layer = "server" if kind == "server" else layer_of(rel)
+                if kind == "server":
+                    if "node_modules" not in rel.split(os.sep):
+                        check_server(root, top, rel, full, problems)
+                    continue
+                layer = layer_of(rel)
                 if layer is None:
                     problems.append(f"{kind}/{rel}: in no layer of the graph")
                     continue
@@ -99,7 +147,7 @@ def check(root):
                             if pattern.match(header) and layer not in owners:
                                 problems.append(
                                     f"{where}: <{header}> belongs to {' and '.join(owners)} only")
-                        if quote != '"' or kind == "server" and not header.startswith("report/"):
+                        if quote != '"':
                             continue
                         target = layer_of(os.path.dirname(header) or ".")
                         if target is None or not os.path.exists(os.path.join(root, "src", header)):

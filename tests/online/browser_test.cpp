@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/posix/desktop_shell.h"
+#include "platform/posix/posix_browser.h"
 #include "support/temp_dir.h"
 
 using namespace zorvik;

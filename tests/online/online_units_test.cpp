@@ -11,11 +11,12 @@
 #include "online/http.h"
 #include "online/pages.h"
 #include "online/score_report.h"
+#include "platform/headless/headless_browser.h"
 #include "platform/headless/headless_dialogs.h"
-#include "platform/headless/headless_online.h"
+#include "platform/headless/headless_machine_facts.h"
 #include "platform/headless/headless_services.h"
 #include "platform/platform.h"
-#include "platform/posix/curl_internet.h"
+#include "platform/posix/posix_internet.h"
 #include "platform/registry.h"
 #include "support/temp_dir.h"
 
@@ -142,7 +143,7 @@ TEST_F(OnlineTest, MissingLibraryOrFunctionFailsEveryConnectTheSameWay) {
         platform::install(s);
         for (int attempt = 0; attempt < 2; ++attempt) {
             ScoreReport r{};
-            EXPECT_EQ(connect(r), 0);
+            EXPECT_FALSE(connect(r));
             EXPECT_EQ(r.status, -1);
             EXPECT_STREQ(r.message, c.message);
             EXPECT_EQ(sendScoreReport(r), -1);
@@ -154,7 +155,7 @@ TEST_F(OnlineTest, MissingLibraryOrFunctionFailsEveryConnectTheSameWay) {
 TEST_F(OnlineTest, ServerAddressThatIsNotHttpFailsTheConnect) {
     config.scoreServer = "ftp://127.0.0.1:21";
     ScoreReport r{};
-    EXPECT_EQ(connect(r), 0);
+    EXPECT_FALSE(connect(r));
     EXPECT_EQ(r.status, platform::kNetErrorBase + 3);
     EXPECT_EQ(rootHandle, 0u);
 }

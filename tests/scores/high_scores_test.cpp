@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_user_data.h"
+#include "platform/headless/headless_user_files.h"
 #include "platform/platform.h"
 
 using namespace zorvik;

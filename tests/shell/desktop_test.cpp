@@ -21,7 +21,8 @@
 #include "../support/temp_dir.h"
 #include "platform/controls.h"
 #include "platform/headless/headless_audio.h"
-#include "platform/posix/picture_folder.h"
+#include "platform/png_encoder.h"
+#include "platform/posix/posix_pictures.h"
 #include "platform/registry.h"
 #include "session_fixture.h"
 #include "shell/desktop.h"
@@ -180,19 +181,17 @@ TEST_F(DesktopTest, RemappedKeysStandForTheGamesKeys) {
     EXPECT_TRUE(game().awaitingStart);
     tick({'X'});
     ASSERT_GE(until([&] {
-                  return game().currentScene() == &game().playScene && !game().playScene.onHold;
+                  return game().currentScene() == &game().scenes().playScene &&
+                         !game().scenes().playScene.onHold;
               }),
               0);
-    int32_t column = 0, row = 0, row2 = 0;
-    game().bartender->cell(column, row);
+    const int32_t row = game().view().row;
     tick({platform::vk::Down});  // not a move any more
     ticks(10);
-    game().bartender->cell(column, row2);
-    EXPECT_EQ(row2, row);
+    EXPECT_EQ(game().view().row, row);
     tick({'S'});
     ticks(10);
-    game().bartender->cell(column, row2);
-    EXPECT_NE(row2, row);
+    EXPECT_NE(game().view().row, row);
 }
 
 TEST_F(DesktopTest, ZoomFromTheMenuAndKeysIsKeptForTheNextStart) {
@@ -296,7 +295,7 @@ TEST_F(DesktopTest, ScreenshotIsThePresentedPictureAtTwiceItsSize) {
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x)
             big[size_t(y) * 800 + size_t(x)] = frame->pixels[size_t(y / 2) * 400 + size_t(x / 2)];
-    EXPECT_EQ(bytes.size(), platform::posix::encodePng(big.data(), 800, 600).size());
+    EXPECT_EQ(bytes.size(), platform::encodePng(big.data(), 800, 600).size());
     EXPECT_LT(bytes.size(), 800u * 600u * 4u);
 
     // A second one in the same second does not overwrite the first; the note goes after 3 s.

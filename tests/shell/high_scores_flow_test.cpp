@@ -2,7 +2,7 @@
 // after the registration question when both apply; Info → High scores shows the table.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_user_data.h"
+#include "platform/headless/headless_user_files.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "scores/high_scores.h"
@@ -49,7 +49,7 @@ TEST_F(HighScoreFlow, APlacingGameAsksForTheNameAfterTheQuestion) {
         b.dialogs->answer(DialogAnswer::press(platform::kIdOk));
     });
     startGame();
-    game().levelCounter->set(3);
+    rig().scenes().levelCounter->set(3);
     endGameWithScore(45);
     ASSERT_GE(until([&] { return dialogsShown(kName) == 1; }, 400), 0);
     ASSERT_EQ(backend().dialogs->shown.size(), 2u);

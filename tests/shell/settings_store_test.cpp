@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless_services.h"
 #include "platform/platform.h"
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 #include "shell/settings_store.h"
 #include "support/temp_dir.h"
 

@@ -79,7 +79,7 @@ try {
   await step('the mailed link confirms and login works', async () => {
     const id = admin('outbox', 'list').split('\t')[0];
     const mail = admin('outbox', 'show', id);
-    const link = mail.match(/http:\/\/127\.0\.0\.1:8036(\/confirm\?token=\S+)/)[1];
+    const link = mail.match(/http:\/\/127\.0\.0\.1:[0-9]+(\/confirm\?token=\S+)/)[1];
     await page.goto(base + link);
     await page.waitForSelector('text=Your account is confirmed');
     await page.goto(`${base}/user/default.asp`);

@@ -1,6 +1,6 @@
 // The headless registry: the same hive as the desktop's, without a file.
 #include "platform/headless/headless_services.h"
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 
 namespace zorvik {
 

@@ -4,16 +4,17 @@
 #include <memory>
 
 #include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_browser.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
-#include "platform/headless/headless_user_data.h"
-#include "platform/headless/headless_online.h"
+#include "platform/headless/headless_machine_facts.h"
+#include "platform/headless/headless_user_files.h"
 #include "platform/headless/headless_window.h"
 #include "platform/internet.h"
 #include "platform/platform.h"
-#include "platform/posix/curl_internet.h"
-#include "platform/posix/picture_folder.h"
+#include "platform/posix/posix_internet.h"
+#include "platform/posix/posix_pictures.h"
 #include "platform/registry.h"
 
 namespace zorvik {
@@ -66,10 +67,10 @@ Backend& installServices() {
     s.internet = next.internet.get();
     s.system = next.system.get();
     s.pictures = next.pictures.get();
-    backend = Backend{next.clock.get(),    next.keyboard.get(), next.window.get(),
-                      next.audio.get(),    next.dialogs.get(),  next.registry.get(),
-                      next.userData.get(), next.shell.get(),    next.internet.get(),
-                      next.system.get(),   next.pictures.get()};
+    backend =
+        Backend{next.clock.get(),    next.keyboard.get(), next.window.get(),   next.audio.get(),
+                next.dialogs.get(),  next.registry.get(), next.userData.get(), next.shell.get(),
+                next.internet.get(), next.system.get(),   next.pictures.get()};
     install(s);
     owned = std::move(next);
     return backend;

@@ -11,11 +11,12 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
-#include "platform/posix/curl_internet.h"
-#include "platform/posix/desktop_shell.h"
-#include "platform/posix/picture_folder.h"
-#include "platform/posix/registry_file.h"
-#include "platform/posix/user_files.h"
+#include "platform/posix/posix_browser.h"
+#include "platform/posix/posix_internet.h"
+#include "platform/posix/posix_machine_facts.h"
+#include "platform/posix/posix_pictures.h"
+#include "platform/posix/posix_registry.h"
+#include "platform/posix/posix_user_files.h"
 #include "platform/registry.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_keyboard.h"
@@ -29,17 +30,8 @@ namespace platform::sdl {
 namespace {
 // The objects stay alive until the process ends: program-wide objects that are destroyed
 // after main returns (the settings, the sound device) still reach them.
-SdlClock* clockObject = nullptr;
-SdlKeyboard* keyboardObject = nullptr;
+Services installed;
 SdlWindow* windowObject = nullptr;
-Audio* audioObject = nullptr;
-Dialogs* dialogsObject = nullptr;
-Registry* registryObject = nullptr;
-UserData* userDataObject = nullptr;
-Shell* shellObject = nullptr;
-InternetLibrary* internetObject = nullptr;
-System* systemObject = nullptr;
-Pictures* picturesObject = nullptr;
 
 RendererChoice rendererFromEnvironment() {
     const char* r = std::getenv("ZORVIK_RENDERER");
@@ -85,35 +77,23 @@ bool installServices() {
         SDL_Quit();
         return false;
     }
-    clockObject = new SdlClock();
-    keyboardObject = new SdlKeyboard();
+    installed.clock = new SdlClock();
+    installed.keyboard = new SdlKeyboard();
     // After the keyboard's event watch exists, so it sees the controllers already plugged in
     // (SDL announces them as they are found). Without the subsystem the keyboard still works.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         std::fprintf(stderr, "zorvik: no game controllers: %s\n", SDL_GetError());
     windowObject = new SdlWindow(rendererFromEnvironment());
-    audioObject = createAudio();
-    dialogsObject = createDialogs(*windowObject);
-    registryObject = createFileRegistry();
-    userDataObject = createUserFiles();
-    shellObject = new DesktopShell();
-    internetObject = createCurlInternet();
-    systemObject = new PosixSystem();
-    picturesObject = new posix::PictureFolder();
-
-    Services s;
-    s.clock = clockObject;
-    s.keyboard = keyboardObject;
-    s.window = windowObject;
-    s.audio = audioObject;
-    s.dialogs = dialogsObject;
-    s.registry = registryObject;
-    s.userData = userDataObject;
-    s.shell = shellObject;
-    s.internet = internetObject;
-    s.system = systemObject;
-    s.pictures = picturesObject;
-    install(s);
+    installed.window = windowObject;
+    installed.audio = createAudio();
+    installed.dialogs = createDialogs(*windowObject);
+    installed.registry = createFileRegistry();
+    installed.userData = createUserFiles();
+    installed.shell = new DesktopShell();
+    installed.internet = createCurlInternet();
+    installed.system = new PosixSystem();
+    installed.pictures = new posix::PictureFolder();
+    install(installed);
     return true;
 }
 

@@ -1,8 +1,6 @@
 // Sound in the page: every buffer is a voice of the common mix (platform/mix_bus.h), which
 // the page's audio output asks for block by block. Clips are converted once at load to the
 // output's rate with a windowed-sinc resampler of our own.
-#include "platform/web/web_audio.h"
-
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -14,9 +12,11 @@
 #include <vector>
 
 #include "base/little_endian.h"
+#include "platform/audio.h"
 #include "platform/mix_bus.h"
 #include "platform/resources.h"
 #include "platform/web/web_js.h"
+#include "platform/web/web_services.h"
 
 namespace zorvik {
 

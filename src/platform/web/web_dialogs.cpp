@@ -1,12 +1,12 @@
 // A dialog is one element over the picture with its controls placed in dialog units; its
 // procedure hears of each command as the desktop's does. Enter presses the focused button or
 // else the default one, Escape is Cancel, unless the procedure takes those keys itself.
-#include "platform/web/web_dialogs.h"
-
 #include <algorithm>
 #include <utility>
 
+#include "platform/dialogs.h"
 #include "platform/web/web_js.h"
+#include "platform/web/web_services.h"
 
 namespace zorvik {
 

@@ -1,13 +1,13 @@
 // HTTP through the page's fetch. The page's own origin is the only server it can reach
 // (the browser's rules), which is where the game's server is. An exchange suspends the
 // program until fetch answers; the page goes on meanwhile, so no busy hook is needed.
-#include "platform/web/web_internet.h"
-
 #include <cstdlib>
 #include <map>
 
-#include "platform/posix/curl_internet.h"
+#include "platform/internet.h"
+#include "platform/posix/posix_internet.h"
 #include "platform/web/web_js.h"
+#include "platform/web/web_services.h"
 
 namespace zorvik {
 
@@ -110,7 +110,7 @@ private:
 
 }  // namespace
 
-InternetLibrary* createFetchInternet() { return new FetchInternet(); }
+InternetLibrary* createInternet() { return new FetchInternet(); }
 
 }  // namespace platform::web
 

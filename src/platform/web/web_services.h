@@ -7,6 +7,18 @@
 
 namespace zorvik {
 
+namespace platform {
+class Audio;
+class Clock;
+class Dialogs;
+class InternetLibrary;
+class Pictures;
+class Registry;
+class Shell;
+class System;
+class UserData;
+}  // namespace platform
+
 namespace platform::web {
 
 struct Options {
@@ -22,6 +34,19 @@ std::string pageQuery();
 std::string pageOrigin();
 
 void installServices(const Options& options);
+
+// The capabilities, one file each. The clock runs on its own or, for the test hook, only as
+// setTestTime moves it. The audio is null when the browser has none; its output waits for
+// the page's first key or click, as browsers require.
+Clock* createClock(bool virtualTime, uint32_t start);
+Audio* createAudio();
+Dialogs* createDialogs();
+Registry* createRegistry();
+UserData* createUserFiles();
+Shell* createBrowser();
+InternetLibrary* createInternet();
+System* createMachineFacts();
+Pictures* createPictures();
 
 // Between two passes of the main loop: the program gives the browser its turn and goes on
 // at the next animation frame (or when the test driver asks for a pass).

@@ -14,8 +14,11 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
-#include "platform/win32/win32_online.h"
+#include "platform/runtime_internet.h"
+
+#include "platform/win32/win32_internet.h"
 
 namespace zorvik {
 
@@ -42,11 +45,6 @@ struct Api {
     decltype(&::InternetSetOptionA) setOption;
 };
 
-struct Symbol {
-    const char* name;
-    void** slot;
-};
-
 struct Connection {
     HINTERNET handle = nullptr;
     std::string prefix;  // the base URL's own path, before every request's
@@ -64,46 +62,12 @@ struct Outcome {
     std::string reply;
 };
 
-class WinInet : public InternetLibrary {
+class WinInet : public RuntimeInternet {
 public:
-    explicit WinInet(std::string file) : fileName(std::move(file)) {}
-
-    NetLoad load(std::string* missing) override {
-        if (!triedLoad) {
-            triedLoad = true;
-            module = LoadLibraryA(fileName.c_str());
-            if (!module) {
-                state = NetLoad::LibraryMissing;
-                return report(missing);
-            }
-            const Symbol symbols[] = {
-                {"InternetOpenA", reinterpret_cast<void**>(&api.open)},
-                {"InternetConnectA", reinterpret_cast<void**>(&api.connect)},
-                {"HttpOpenRequestA", reinterpret_cast<void**>(&api.openRequest)},
-                {"HttpSendRequestA", reinterpret_cast<void**>(&api.sendRequest)},
-                {"InternetReadFile", reinterpret_cast<void**>(&api.readFile)},
-                {"InternetGetLastResponseInfoA", reinterpret_cast<void**>(&api.lastResponseInfo)},
-                {"InternetCloseHandle", reinterpret_cast<void**>(&api.closeHandle)},
-                {"InternetCanonicalizeUrlA", reinterpret_cast<void**>(&api.canonicalizeUrl)},
-                {"InternetSetOptionA", reinterpret_cast<void**>(&api.setOption)},
-            };
-            for (const Symbol& s : symbols) {
-                *s.slot = reinterpret_cast<void*>(GetProcAddress(module, s.name));
-                if (!*s.slot) {
-                    missingName = s.name;
-                    state = NetLoad::FunctionMissing;
-                    return report(missing);
-                }
-            }
-            state = NetLoad::Loaded;
-        }
-        return report(missing);
-    }
-
-    std::string libraryName() const override { return fileName; }
+    explicit WinInet(std::string file) : RuntimeInternet(std::move(file)) {}
 
     NetHandle open(std::string_view agent) override {
-        if (state != NetLoad::Loaded) return fail(1, "the HTTP library is not loaded");
+        if (!loaded()) return fail(1, "the HTTP library is not loaded");
         const std::string name(agent);
         HINTERNET h = api.open(name.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         if (!h) return failFromSystem(GetLastError());
@@ -111,7 +75,7 @@ public:
         api.setOption(h, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
         api.setOption(h, INTERNET_OPTION_SEND_TIMEOUT, &exchangeMs, sizeof exchangeMs);
         api.setOption(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &exchangeMs, sizeof exchangeMs);
-        const NetHandle id = next++;
+        const NetHandle id = newHandle();
         roots[id] = h;
         return id;
     }
@@ -157,7 +121,7 @@ public:
         c.handle = api.connect(r->second, host.c_str(), port, nullptr, nullptr,
                                INTERNET_SERVICE_HTTP, 0, 0);
         if (!c.handle) return failFromSystem(GetLastError());
-        const NetHandle id = next++;
+        const NetHandle id = newHandle();
         connections[id] = std::move(c);
         return id;
     }
@@ -175,7 +139,7 @@ public:
         HINTERNET h = api.openRequest(c->second.handle, v.c_str(), target.c_str(), nullptr, nullptr,
                                       nullptr, flags, 0);
         if (!h) return failFromSystem(GetLastError());
-        const NetHandle id = next++;
+        const NetHandle id = newHandle();
         requests[id].handle = h;
         return id;
     }
@@ -210,7 +174,7 @@ public:
                 break;
             }
             Sleep(kBusyEveryMs);
-            if (busy) busy();
+            busyTick();
         }
         worker.join();
         if (timedOut) {
@@ -218,9 +182,9 @@ public:
             return false;
         }
         if (!outcome->ok) {
-            lastCode =
-                outcome->error >= DWORD(kNetErrorBase) ? int(outcome->error) : kNetErrorBase + 2;
-            lastText = outcome->text;
+            failWithCode(
+                outcome->error >= DWORD(kNetErrorBase) ? int(outcome->error) : kNetErrorBase + 2,
+                outcome->text);
             return false;
         }
         r.reply = std::move(outcome->reply);
@@ -228,14 +192,8 @@ public:
         return true;
     }
 
-    bool readFile(NetHandle request, char* buffer, size_t size, size_t* read) override {
-        *read = 0;
-        auto it = requests.find(request);
-        return it != requests.end() && it->second.read(buffer, size, read);
-    }
-
     bool canonicalizeUrl(std::string_view url, std::string& out) override {
-        if (state != NetLoad::Loaded) return false;
+        if (!loaded()) return false;
         const std::string in(url);
         DWORD size = DWORD(in.size() * 3 + 16);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -265,12 +223,34 @@ public:
         }
     }
 
-    void lastResponseInfo(int* code, std::string* text) override {
-        *code = lastCode;
-        *text = lastText;
+protected:
+    bool openLibrary(const std::string& file) override {
+        module = LoadLibraryA(file.c_str());
+        return module != nullptr;
     }
 
-    void setBusyHook(std::function<void()> hook) override { busy = std::move(hook); }
+    void* findSymbol(const char* name) override {
+        return reinterpret_cast<void*>(GetProcAddress(module, name));
+    }
+
+    std::vector<Symbol> symbols() override {
+        return {
+            {"InternetOpenA", reinterpret_cast<void**>(&api.open)},
+            {"InternetConnectA", reinterpret_cast<void**>(&api.connect)},
+            {"HttpOpenRequestA", reinterpret_cast<void**>(&api.openRequest)},
+            {"HttpSendRequestA", reinterpret_cast<void**>(&api.sendRequest)},
+            {"InternetReadFile", reinterpret_cast<void**>(&api.readFile)},
+            {"InternetGetLastResponseInfoA", reinterpret_cast<void**>(&api.lastResponseInfo)},
+            {"InternetCloseHandle", reinterpret_cast<void**>(&api.closeHandle)},
+            {"InternetCanonicalizeUrlA", reinterpret_cast<void**>(&api.canonicalizeUrl)},
+            {"InternetSetOptionA", reinterpret_cast<void**>(&api.setOption)},
+        };
+    }
+
+    BufferedReply* reply(NetHandle request) override {
+        auto it = requests.find(request);
+        return it == requests.end() ? nullptr : &it->second;
+    }
 
 private:
     static void exchange(const Api& api, HMODULE library, HINTERNET request, std::string& headers,
@@ -320,49 +300,24 @@ private:
         if (out.text.empty()) out.text = "HTTP error " + std::to_string(error);
     }
 
-    NetLoad report(std::string* missing) {
-        if (missing) *missing = missingName;
-        return state;
-    }
-
-    NetHandle fail(int code, const std::string& text) {
-        lastCode = kNetErrorBase + code;
-        lastText = text;
-        return 0;
-    }
-
     NetHandle failFromSystem(DWORD error) {
         Outcome o;
         describe(api, module, error, o);
-        lastCode = error >= DWORD(kNetErrorBase) ? int(error) : kNetErrorBase + 2;
-        lastText = o.text;
+        failWithCode(error >= DWORD(kNetErrorBase) ? int(error) : kNetErrorBase + 2, o.text);
         return 0;
     }
 
-    std::string fileName;
-    bool triedLoad = false;
-    NetLoad state = NetLoad::LibraryMissing;
-    std::string missingName;
     HMODULE module = nullptr;  // never freed: the library stays for the run
     Api api{};
-    NetHandle next = 1;
     std::map<NetHandle, HINTERNET> roots;
     std::map<NetHandle, Connection> connections;
     std::map<NetHandle, Request> requests;
-    int lastCode = 0;
-    std::string lastText;
-    std::function<void()> busy;
 };
 
 }  // namespace
 
 InternetLibrary* createWinInet(const std::string& libraryFile) {
-    std::string file = libraryFile;
-    if (file.empty()) {
-        const char* env = std::getenv("ZORVIK_HTTP_LIBRARY");
-        file = env && *env ? env : "wininet.dll";
-    }
-    return new WinInet(file);
+    return new WinInet(httpLibraryFile(libraryFile, "wininet.dll"));
 }
 
 }  // namespace platform::win32

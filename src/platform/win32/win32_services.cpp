@@ -8,10 +8,15 @@
 #include "platform/audio.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_browser.h"
 #include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_folders.h"
+#include "platform/win32/win32_internet.h"
 #include "platform/win32/win32_keyboard.h"
-#include "platform/win32/win32_online.h"
+#include "platform/win32/win32_machine_facts.h"
+#include "platform/win32/win32_pictures.h"
 #include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_user_files.h"
 #include "platform/win32/win32_window.h"
 
 namespace zorvik {
@@ -21,49 +26,29 @@ namespace platform::win32 {
 namespace {
 // Alive until the process ends: program-wide objects destroyed after the entry point
 // returns (the settings, the sound device) still reach them.
-Win32Clock* clockObject = nullptr;
-Win32Keyboard* keyboardObject = nullptr;
+Services installed;
 Win32Window* windowObject = nullptr;
-Audio* audioObject = nullptr;
-Dialogs* dialogsObject = nullptr;
-Win32Registry* registryObject = nullptr;
-Win32UserData* userDataObject = nullptr;
-Win32Shell* shellObject = nullptr;
-InternetLibrary* internetObject = nullptr;
-Win32System* systemObject = nullptr;
-Win32Pictures* picturesObject = nullptr;
 }  // namespace
 
 bool installServices(const Win32Options& options) {
     if (windowObject) return true;
     // DirectSound and the shell want COM on this thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    clockObject = new Win32Clock();
-    keyboardObject = new Win32Keyboard();
-    windowObject = new Win32Window(keyboardObject);
-    audioObject = createAudio(*windowObject);
-    dialogsObject = createDialogs(*windowObject);
-    registryObject = new Win32Registry(options.machineKeys);
+    auto* keyboard = new Win32Keyboard();
+    installed.clock = new Win32Clock();
+    installed.keyboard = keyboard;
+    windowObject = new Win32Window(keyboard);
+    installed.window = windowObject;
+    installed.audio = createAudio(*windowObject);
+    installed.dialogs = createDialogs(*windowObject);
+    installed.registry = new Win32Registry(options.machineKeys);
     // Without a folder to keep them in, the player's files live for this run only.
-    userDataObject = new Win32UserData(appDataFolder());
-    shellObject = new Win32Shell();
-    internetObject = createWinInet();
-    systemObject = new Win32System();
-    picturesObject = new Win32Pictures();
-
-    Services s;
-    s.clock = clockObject;
-    s.keyboard = keyboardObject;
-    s.window = windowObject;
-    s.audio = audioObject;
-    s.dialogs = dialogsObject;
-    s.registry = registryObject;
-    s.userData = userDataObject;
-    s.shell = shellObject;
-    s.internet = internetObject;
-    s.system = systemObject;
-    s.pictures = picturesObject;
-    install(s);
+    installed.userData = new Win32UserData(appDataFolder());
+    installed.shell = new Win32Shell();
+    installed.internet = createWinInet();
+    installed.system = new Win32System();
+    installed.pictures = new Win32Pictures();
+    install(installed);
     return true;
 }
 

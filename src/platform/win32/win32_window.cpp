@@ -1,5 +1,5 @@
-// The main window: class and window, its menu bar and button children, the picture
-// painted with StretchDIBits, full screen, and the message pump.
+// The main window itself: its class and icon, its size and zoom, full screen, and the
+// picture painted with StretchDIBits. The chrome and the messages have files of their own.
 #include "platform/win32/win32_window.h"
 
 #include <algorithm>
@@ -17,7 +17,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr const wchar_t* kClassName = L"ZorvikMainWindow";
-constexpr UINT_PTR kFirstButtonId = 1000;
 constexpr UINT kIconResource = 341;  // the program's icon in its resource script
 // Letters of the button captions at zoom 1, in pixels (the system's 8-point dialog font).
 constexpr int kButtonFontPixels = 11;
@@ -95,63 +94,6 @@ HICON iconFromPixels(const std::vector<uint32_t>& pixels, int size, int shownSiz
 Win32Window::Win32Window(Win32Keyboard* k) : keyboard(k) {}
 
 Win32Window::~Win32Window() { destroy(); }
-
-HMENU Win32Window::buildMenu(const Menu& menu, bool topLevel, std::vector<ShownItem>& shown) {
-    HMENU h = topLevel ? CreateMenu() : CreatePopupMenu();
-    if (!h) return nullptr;
-    shown.clear();
-    for (const MenuItem& item : menu.items) {
-        ShownItem s;
-        s.text = item.text;
-        s.checked = item.checked;
-        s.grayed = item.grayed;
-        std::wstring text = widen(item.text);
-        UINT state = (item.checked ? MF_CHECKED : 0) | (item.grayed ? MF_GRAYED : 0);
-        if (item.submenu) {
-            s.submenu = buildMenu(*item.submenu, false, s.children);
-            AppendMenuW(h, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(s.submenu),
-                        text.c_str());
-        } else if (item.id == 0 && item.text.empty() && !topLevel) {
-            AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
-        } else {
-            AppendMenuW(h, MF_STRING | state, item.id, text.c_str());
-        }
-        shown.push_back(std::move(s));
-    }
-    return h;
-}
-
-// The tree is the truth: whatever changed in it since the last present goes to the menu.
-bool Win32Window::syncMenu(HMENU h, Menu& menu, std::vector<ShownItem>& shown, bool topLevel) {
-    bool changed = false;
-    const size_t n = std::min(menu.items.size(), shown.size());
-    for (size_t i = 0; i < n; ++i) {
-        MenuItem& item = menu.items[i];
-        ShownItem& s = shown[i];
-        if (item.text != s.text && !(item.id == 0 && !item.submenu && item.text.empty())) {
-            std::wstring text = widen(item.text);
-            MENUITEMINFOW mi{};
-            mi.cbSize = sizeof mi;
-            mi.fMask = MIIM_STRING;
-            mi.dwTypeData = text.data();
-            SetMenuItemInfoW(h, UINT(i), TRUE, &mi);
-            s.text = item.text;
-            changed = true;
-        }
-        if (item.checked != s.checked && !item.submenu) {
-            CheckMenuItem(h, item.id, MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED));
-            s.checked = item.checked;
-            changed = true;
-        }
-        if (item.grayed != s.grayed) {
-            EnableMenuItem(h, UINT(i), MF_BYPOSITION | (item.grayed ? MF_GRAYED : MF_ENABLED));
-            s.grayed = item.grayed;
-            changed = true;
-        }
-        if (item.submenu && s.submenu) syncMenu(s.submenu, *item.submenu, s.children, false);
-    }
-    return topLevel && changed;
-}
 
 bool Win32Window::create(const WindowOptions& o) {
     if (hwnd) return true;
@@ -286,11 +228,6 @@ void Win32Window::updateZoom() {
     repaint = true;
 }
 
-void Win32Window::placeButtons() {
-    for (Button& b : buttons)
-        if (b.hwnd) MoveWindow(b.hwnd, toX(b.x), toY(b.y), toSize(b.width), toSize(b.height), TRUE);
-}
-
 void Win32Window::destroy() {
     if (hwnd) {
         HWND h = hwnd;
@@ -309,45 +246,9 @@ void Win32Window::destroy() {
     bigIcon = smallIcon = nullptr;
 }
 
-bool Win32Window::isForeground() { return hwnd && GetForegroundWindow() == hwnd; }
-
 void Win32Window::clientSize(int& width, int& height) const {
     width = full ? kFullScreenWidth : options.clientWidth;
     height = full ? kFullScreenHeight : options.clientHeight;
-}
-
-ButtonHandle Win32Window::createButton(const std::string& caption, int x, int y, int width,
-                                       int height, bool multiline) {
-    if (!hwnd) return 0;
-    const UINT_PTR id = kFirstButtonId + buttons.size();
-    std::wstring text = widen(caption);
-    HWND b = CreateWindowExW(0, L"BUTTON", text.c_str(),
-                             WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | (multiline ? BS_MULTILINE : 0),
-                             toX(x), toY(y), toSize(width), toSize(height), hwnd,
-                             reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
-    if (!b) return 0;
-    SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont), TRUE);
-    buttons.push_back(Button{b, caption, x, y, width, height});
-    return ButtonHandle(buttons.size());
-}
-
-void Win32Window::setButtonText(ButtonHandle handle, const std::string& caption) {
-    if (handle < 1 || handle > buttons.size()) return;
-    Button& b = buttons[handle - 1];
-    if (b.caption == caption) return;
-    b.caption = caption;
-    SetWindowTextW(b.hwnd, widen(caption).c_str());
-}
-
-void Win32Window::moveButton(ButtonHandle handle, int x, int y, int width, int height) {
-    if (handle < 1 || handle > buttons.size()) return;
-    Button& b = buttons[handle - 1];
-    if (b.x == x && b.y == y && b.width == width && b.height == height) return;
-    b.x = x;
-    b.y = y;
-    b.width = width;
-    b.height = height;
-    MoveWindow(b.hwnd, toX(x), toY(y), toSize(width), toSize(height), TRUE);
 }
 
 bool Win32Window::setFullScreen(bool on) {
@@ -385,117 +286,6 @@ bool Win32Window::setFullScreen(bool on) {
     updateZoom();
     InvalidateRect(hwnd, nullptr, TRUE);
     return true;
-}
-
-void Win32Window::pump() {
-    pumped = true;
-    std::vector<WindowEvent> before(events.begin(), events.end());
-    events.clear();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            events.push_back({WindowEvent::Type::Close, 0, 0});
-            continue;
-        }
-        // Every key-down, whichever child has the focus; Alt+Enter is the full-screen
-        // switch, not a Return for the game.
-        const bool first = (msg.lParam & (1L << 30)) == 0;
-        if (keyboard && first && msg.message == WM_KEYDOWN) keyboard->pressed(int(msg.wParam));
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    // A minimise also takes the focus away; the full-screen state must be noted before the
-    // focus loss leaves full screen, or restoring could not resume it.
-    auto m = std::find_if(events.begin(), events.end(), [](const WindowEvent& w) {
-        return w.type == WindowEvent::Type::Minimised;
-    });
-    if (m != events.end()) {
-        WindowEvent minimise = *m;
-        events.erase(m);
-        auto loss = std::find_if(events.begin(), events.end(), [](const WindowEvent& w) {
-            return w.type == WindowEvent::Type::Deactivated;
-        });
-        events.insert(loss, minimise);
-    }
-    events.insert(events.begin(), before.begin(), before.end());
-}
-
-bool Win32Window::pollEvent(WindowEvent& event) {
-    if (!hwnd) return false;
-    if (events.empty() && !pumped) pump();
-    if (events.empty()) return false;
-    event = events.front();
-    events.pop_front();
-    return true;
-}
-
-LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    using T = WindowEvent::Type;
-    switch (message) {
-        case WM_CLOSE: events.push_back({T::Close, 0, 0}); return 0;
-        case WM_ACTIVATE:
-            events.push_back({LOWORD(wParam) == WA_INACTIVE ? T::Deactivated : T::Activated, 0, 0});
-            break;
-        case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) {
-                if (!minimised) events.push_back({T::Minimised, 0, 0});
-                minimised = true;
-                return 0;
-            }
-            if (minimised) {
-                minimised = false;
-                events.push_back({T::Restored, 0, 0});
-            }
-            updateZoom();
-            return 0;
-        case WM_SYSCOMMAND:
-            // The window is never maximised: the maximise button switches full screen.
-            if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
-                events.push_back({T::MaximiseToggle, 0, 0});
-                return 0;
-            }
-            break;
-        case WM_KEYDOWN:
-            if (wParam == VK_F11 && (lParam & (1L << 30)) == 0) {
-                events.push_back({T::MaximiseToggle, 0, 0});
-                return 0;
-            }
-            break;
-        case WM_SYSKEYDOWN:
-            if (wParam == VK_RETURN) {
-                if ((lParam & (1L << 30)) == 0) events.push_back({T::MaximiseToggle, 0, 0});
-                return 0;
-            }
-            break;
-        case WM_SYSCHAR:
-            if (wParam == VK_RETURN) return 0;  // no beep for Alt+Enter
-            break;
-        case WM_COMMAND:
-            if (lParam == 0 && HIWORD(wParam) == 0) {
-                events.push_back({T::MenuCommand, LOWORD(wParam), 0});
-                return 0;
-            }
-            if (HIWORD(wParam) == BN_CLICKED) {
-                HWND from = reinterpret_cast<HWND>(lParam);
-                for (size_t i = 0; i < buttons.size(); ++i)
-                    if (buttons[i].hwnd == from)
-                        events.push_back({T::ButtonClick, 0, ButtonHandle(i + 1)});
-                // The keys belong to the game, not to the button that was clicked.
-                SetFocus(hwnd);
-                return 0;
-            }
-            break;
-        case WM_ERASEBKGND: return 1;  // WM_PAINT covers the whole client area
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            paintPicture(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        default: break;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void Win32Window::paintPicture(HDC dc) {

@@ -3,6 +3,7 @@
 #include "shell/headless/headless_session.h"
 
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -10,25 +11,23 @@
 #include "data/asset_problems.h"
 #include "engine/game_loop.h"
 #include "engine/scene.h"
-#include "game/bar_game.h"
-#include "ui/main_window.h"
 #include "engine/sprite.h"
+#include "game/bar_game.h"
+#include "platform/headless/headless_browser.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
-#include "platform/headless/headless_online.h"
+#include "platform/headless/headless_machine_facts.h"
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
+#include "platform/png_encoder.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
-#include "shell/program_objects.h"
 #include "shell/headless/key_script.h"
+#include "shell/program_objects.h"
 #include "shell/shell_state.h"
 #include "shell/state_line.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "ui/main_window.h"
 
 namespace zorvik {
 
@@ -36,9 +35,8 @@ HeadlessSession::HeadlessSession(
     uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
-    clearAssetProblems();  // each run of the program says its own
+    resetProgramObjects();  // a new run of the program, which says its own asset problems
     if (beforeStartup) beforeStartup(services);
-    resetProgramObjects();  // a new run of the program
 
     startProgram();
 }
@@ -109,16 +107,11 @@ std::string HeadlessSession::stateLine() const {
 }
 
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
-    if (!pixels || width <= 0 || height <= 0) return false;
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
-        const uint32_t p = pixels[i];
-        rgba[i * 4 + 0] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = 255;  // the picture on screen is opaque
-    }
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+    const std::string png = platform::encodePng(pixels, width, height);
+    if (png.empty()) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(png.data(), std::streamsize(png.size()));
+    return bool(out.flush());
 }
 
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,

@@ -18,8 +18,9 @@ struct KeyScript;
 class HeadlessSession {
 public:
     // Installs fresh headless services, starts the virtual clock at `seed` (which is
-    // also the game's random seed) and runs the start-up steps. `beforeStartup` may
-    // prepare the services first (stored registry values, dialog answers).
+    // also the game's random seed), resets the program-wide objects and runs the start-up
+    // steps. `beforeStartup` runs between the reset and the start-up: it may prepare the
+    // services (stored registry values, dialog answers) or plant asset problems.
     explicit HeadlessSession(
         uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup = {});
     ~HeadlessSession();

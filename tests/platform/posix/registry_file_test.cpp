@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/posix/registry_file.h"
+#include "platform/posix/posix_registry.h"
 #include "support/temp_dir.h"
 
 using namespace zorvik;

@@ -1,6 +1,6 @@
 // The player's data files on disk: whole reads with a bound, atomic replacement, and damaged
 // files moved aside under names not yet taken.
-#include "platform/posix/user_files.h"
+#include "platform/posix/posix_user_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

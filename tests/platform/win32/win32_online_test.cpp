@@ -13,7 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/win32/win32_online.h"
+#include "platform/win32/win32_browser.h"
+#include "platform/win32/win32_folders.h"
+#include "platform/win32/win32_internet.h"
+#include "platform/win32/win32_machine_facts.h"
+#include "platform/win32/win32_pictures.h"
+#include "platform/win32/win32_user_files.h"
 
 using namespace zorvik;
 using namespace zorvik::platform;
