@@ -49,7 +49,7 @@ int main() {
         }
         const double start = emscripten_get_now();
         runPass();
-        platform::web::reportPassTime(emscripten_get_now() - start);
+        platform::web::reportPassTime(emscripten_get_now() - start, game->ticksLastPass > 0);
         ++passes;
         if (options.testHook) platform::web::sendTestLine(gameStateLine(passes));
         platform::web::endOfPass();

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <span>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "base/little_endian.h"
@@ -27,52 +27,68 @@ namespace {
 // A block of 1024 frames is 21 ms at 48 kHz: short enough for a serve to sound with its key.
 constexpr int kBlockFrames = 1024;
 
-// Kaiser-windowed sinc, 32 zero crossings a side at the lower of the two rates, the window
-// read from a table: the images of an 8 or 11 kHz clip's band lie far below its own noise.
+// Kaiser-windowed sinc, 32 zero crossings a side at the lower of the two rates; each
+// output sample's weights are normalised to a sum of one, so DC keeps its level. For a
+// whole-number ratio (the clips' 11025 Hz into the output's 44100) the weights of each of
+// the ratio's phases are computed once.
+double kaiser(double r) {
+    const auto bessel0 = [](double x) {
+        double sum = 1, term = 1;
+        for (int k = 1; k < 30; ++k) {
+            term *= (x / (2 * k)) * (x / (2 * k));
+            sum += term;
+        }
+        return sum;
+    };
+    constexpr double kBeta = 8.6;
+    static const double norm = bessel0(kBeta);
+    return r >= 1 ? 0.0 : bessel0(kBeta * std::sqrt(1 - r * r)) / norm;
+}
+
+double weight(double t, double cutoff, double reach) {
+    const double x = 3.14159265358979 * t * cutoff;
+    return (x == 0 ? 1.0 : std::sin(x) / x) * kaiser(std::fabs(t) / reach);
+}
+
 bool sincResample(const std::vector<float>& in, int channels, double inRate, double outRate,
                   std::vector<float>& out) {
     constexpr int kTaps = 32;
-    constexpr int kTable = 4096;
-    static std::vector<float> window;
-    if (window.empty()) {
-        const auto bessel0 = [](double x) {
-            double sum = 1, term = 1;
-            for (int k = 1; k < 30; ++k) {
-                term *= (x / (2 * k)) * (x / (2 * k));
-                sum += term;
-            }
-            return sum;
-        };
-        constexpr double kBeta = 8.6;
-        window.resize(kTable + 1);
-        for (int i = 0; i <= kTable; ++i) {
-            const double r = double(i) / kTable;
-            window[size_t(i)] = float(bessel0(kBeta * std::sqrt(1 - r * r)) / bessel0(kBeta));
-        }
-    }
     const size_t frames = in.size() / size_t(channels);
     const double step = inRate / outRate;
     const double cutoff = std::min(1.0, outRate / inRate) * 0.97;
-    const size_t outFrames = size_t(std::floor(double(frames) / step));
     const double reach = kTaps / cutoff;  // the filter's half length in input frames
+    const size_t outFrames = size_t(std::floor(double(frames) / step));
     out.assign(outFrames * size_t(channels), 0.0f);
+    const long span = long(std::ceil(reach));
+    const double ratio = outRate / inRate;
+    const long phases = long(std::lround(ratio));
+    const bool whole = phases >= 1 && phases <= 16 && std::fabs(ratio - double(phases)) < 1e-9;
+    // Weights by phase and offset from the input frame at or before the output's position.
+    std::vector<double> table;
+    if (whole) {
+        table.resize(size_t(phases) * size_t(2 * span + 1));
+        for (long p = 0; p < phases; ++p)
+            for (long d = -span; d <= span; ++d)
+                table[size_t(p * (2 * span + 1) + d + span)] =
+                    weight(double(d) - double(p) / double(phases), cutoff, reach);
+    }
     for (size_t o = 0; o < outFrames; ++o) {
         const double centre = double(o) * step;
-        const long first = std::max(0L, long(std::ceil(centre - reach)));
-        const long last = std::min(long(frames) - 1, long(std::floor(centre + reach)));
-        double acc[2] = {0, 0}, weight = 0;
-        for (long i = first; i <= last; ++i) {
-            const double t = double(i) - centre;
-            const double x = 3.14159265358979 * t * cutoff;
-            const double sinc = x == 0 ? 1.0 : std::sin(x) / x;
-            const double w = sinc * window[size_t(std::fabs(t) / reach * kTable)];
-            weight += w;
+        const long base = whole ? long(o) / phases : long(std::floor(centre));
+        const long phase = whole ? long(o) % phases : 0;
+        double acc[2] = {0, 0}, sum = 0;
+        for (long d = -span; d <= span; ++d) {
+            const long i = base + d;
+            if (i < 0 || i >= long(frames)) continue;
+            const double w = whole ? table[size_t(phase * (2 * span + 1) + d + span)]
+                                   : weight(double(i) - centre, cutoff, reach);
+            sum += w;
             for (int c = 0; c < channels; ++c)
                 acc[c] += w * in[size_t(i) * size_t(channels) + size_t(c)];
         }
-        if (weight <= 0) weight = 1;  // a unit gain at every step keeps DC where it was
+        if (sum <= 0) sum = 1;
         for (int c = 0; c < channels; ++c)
-            out[o * size_t(channels) + size_t(c)] = float(acc[c] / weight);
+            out[o * size_t(channels) + size_t(c)] = float(acc[c] / sum);
     }
     return true;
 }

@@ -93,7 +93,8 @@ public:
             {0xFFFF, ControlKind::Static, std::string(text), 10, 10, width - 20, lines * 9, 0});
         const int y = t.height - 21, mid = width / 2;
         auto button = [&](uint16_t id, const char* label, int x, bool isDefault) {
-            t.controls.push_back({id, isDefault ? ControlKind::DefaultButton : ControlKind::PushButton,
+            t.controls.push_back({id,
+                                  isDefault ? ControlKind::DefaultButton : ControlKind::PushButton,
                                   label, x, y, 50, 14, ctl::TabStop});
         };
         switch (buttons) {

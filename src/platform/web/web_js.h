@@ -21,7 +21,7 @@ int zw_fullscreen(int on);
 void zw_destroy();
 void zw_wait_frame();
 void zw_test_line(const char* text, size_t len);
-void zw_frame_time(double ms);
+void zw_frame_time(double ms, int ticked);
 
 int zw_audio_open();
 void zw_audio_start(int frames);

@@ -461,11 +461,16 @@ var LibraryZorvikWeb = {
     });
   },
 
-  // The last passes' durations, for the page's figures (Module.zorvikPassTimes).
-  zw_frame_time: function (ms) {
-    var t = Module.zorvikPassTimes || (Module.zorvikPassTimes = []);
-    if (t.length >= 20000) t.splice(0, 10000);
-    t.push(ms);
+  // The last passes' durations, for the page's figures: every pass, and those that ran a
+  // tick (Module.zorvikPassTimes, Module.zorvikTickedTimes).
+  zw_frame_time: function (ms, ticked) {
+    var keep = function (name) {
+      var t = Module[name] || (Module[name] = []);
+      if (t.length >= 20000) t.splice(0, 10000);
+      t.push(ms);
+    };
+    keep('zorvikPassTimes');
+    if (ticked) keep('zorvikTickedTimes');
   },
 
   zw_test_line: function (ptr, len) {
@@ -476,10 +481,12 @@ var LibraryZorvikWeb = {
   zw_audio_open: function () {
     var AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return 0;
+    // Four times the clips' 11025 Hz: the mix converts them by a whole ratio, and the
+    // browser takes it to the device's own rate.
     try {
-      ZW.audio = new AC({ latencyHint: 'interactive' });
+      ZW.audio = new AC({ latencyHint: 'interactive', sampleRate: 44100 });
     } catch (e) {
-      return 0;
+      try { ZW.audio = new AC({ latencyHint: 'interactive' }); } catch (e2) { return 0; }
     }
     Module.zorvikAudio = ZW.audio;
     return ZW.audio.sampleRate | 0;

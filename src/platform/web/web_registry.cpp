@@ -47,8 +47,8 @@ public:
         if (k && created && *created) save();
         return k;
     }
-    bool setValue(RegistryKey key, const std::string& name, RegistryType type,
-                  const uint8_t* bytes, uint32_t size) override {
+    bool setValue(RegistryKey key, const std::string& name, RegistryType type, const uint8_t* bytes,
+                  uint32_t size) override {
         const bool ok = HiveRegistry::setValue(key, name, type, bytes, size);
         if (ok) save();
         return ok;
@@ -63,8 +63,9 @@ public:
 private:
     void save() {
         if (!store(storageKey(kHiveName), formatHiveFile(hive())))
-            std::fprintf(stderr, "zorvik: the browser did not keep the settings (storage full or "
-                                 "turned off)\n");
+            std::fprintf(stderr,
+                         "zorvik: the browser did not keep the settings (storage full or "
+                         "turned off)\n");
     }
 };
 

@@ -3,7 +3,6 @@
 
 #include <emscripten/emscripten.h>
 
-
 #include "platform/platform.h"
 #include "platform/web/web_js.h"
 #include "platform/web/web_keyboard.h"
@@ -51,7 +50,7 @@ void installServices(const Options& options) {
 
 void endOfPass() { zw_wait_frame(); }
 
-void reportPassTime(double ms) { zw_frame_time(ms); }
+void reportPassTime(double ms, bool ticked) { zw_frame_time(ms, ticked ? 1 : 0); }
 
 void sendTestLine(const std::string& line) { zw_test_line(line.data(), line.size()); }
 

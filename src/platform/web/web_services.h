@@ -57,7 +57,7 @@ void setTestTime(uint32_t ms);
 uint32_t testTime();
 
 // How long one pass took (tick, drawing and presenting), for the page's frame figures.
-void reportPassTime(double ms);
+void reportPassTime(double ms, bool ticked);
 
 // The page's text for the test driver (the state line after a pass).
 void sendTestLine(const std::string& line);

@@ -37,7 +37,6 @@ std::string freeBadKey(const std::string& key) {
     return candidate;
 }
 
-
 }  // namespace platform::web
 
 }  // namespace zorvik
