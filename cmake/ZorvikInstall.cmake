@@ -8,6 +8,13 @@ set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_out})
 
+# `cmake --install` and CPack first build what they take: after a build of only the programs
+# (scripts/play) the icons are not made yet.
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\"
+    --target zorvik zorvik-headless zorvik_icons RESULT_VARIABLE _built)
+  if(NOT _built EQUAL 0)
+    message(FATAL_ERROR \"could not build the files to install\")
+  endif()")
 install(TARGETS zorvik zorvik-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_pkg}/${ZORVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -15,8 +22,10 @@ configure_file(${_pkg}/${ZORVIK_APP_ID}.metainfo.xml ${_out}/${ZORVIK_APP_ID}.me
 install(FILES ${_out}/${ZORVIK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 configure_file(${_pkg}/zorvik.6 ${_out}/zorvik.6 @ONLY)
-install(FILES ${_out}/zorvik.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(CODE "file(CREATE_LINK zorvik.6 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6/zorvik-headless.6\" SYMBOLIC)")
+# The runner's page is a link to the same one, made in the build tree and installed as a
+# file, so that every install (and its manifest) and the package hold it alike.
+file(CREATE_LINK zorvik.6 ${_out}/zorvik-headless.6 SYMBOLIC)
+install(FILES ${_out}/zorvik.6 ${_out}/zorvik-headless.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The window icon's source, rasterised at the hicolor theme's usual sizes; the SVG itself
 # goes in as the scalable one.
@@ -59,4 +68,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zorvik.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time for the online functions; the game plays without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libcurl4")
+if(ZORVIK_SERVER)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZorvikServerPackage.cmake)
+endif()
 include(CPack)

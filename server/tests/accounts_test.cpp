@@ -28,7 +28,7 @@ int reportFrom(const ServerProcess& s, const std::string& address, const std::st
     auto r = c.Post(
         std::string(report::kReportPath), {{"X-Forwarded-For", address}},
         report::encodeBody(gameReport("ann@example.org", password, score), report::kDefaultKey),
-        std::string(report::kContentType).c_str());
+        std::string(report::kContentType));
     return r ? report::parseReply(r->body).status : -1;
 }
 

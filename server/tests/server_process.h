@@ -17,7 +17,8 @@ namespace zorvik::server::test {
 class ServerProcess {
 public:
     // `database` empty: a fresh database of the kind the run uses.
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::string database = "");
+    explicit ServerProcess(std::vector<std::string> extraArgs = {},
+                           const std::string& database = "");
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
 

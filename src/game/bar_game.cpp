@@ -207,6 +207,27 @@ void BarGame::holdPicture(uint32_t ticks) {
     (behind ? behind : &gameScenes.gameOverScene)->hold(ticks);
 }
 
+BarGame::Inheritance BarGame::inheritance() const {
+    Inheritance in;
+    in.randomState = random.state;
+    in.neonLit = gameScenes.neonOverlay->visible;
+    const Scene* scenes[3] = {&gameScenes.playScene, &gameScenes.roundEndScene,
+                              &gameScenes.gameOverScene};
+    for (int i = 0; i < 3; ++i) in.holds[i] = {scenes[i]->onHold, scenes[i]->holdTicks};
+    return in;
+}
+
+void BarGame::inherit(const Inheritance& from) {
+    random.state = from.randomState;
+    gameScenes.neonOverlay->visible = from.neonLit;
+    Scene* scenes[3] = {&gameScenes.playScene, &gameScenes.roundEndScene,
+                        &gameScenes.gameOverScene};
+    for (int i = 0; i < 3; ++i) {
+        scenes[i]->onHold = from.holds[i].onHold;
+        scenes[i]->holdTicks = from.holds[i].ticks;
+    }
+}
+
 GameView BarGame::view() const {
     const GameScenes& s = gameScenes;
     GameView v;

@@ -46,6 +46,22 @@ public:
     // The player's sound-effects switch; null means on.
     void setSoundEffectsSwitch(const bool* on) { soundEffectsSwitch = on; }
 
+    // What a game inherits from the games before it in the same run, beyond its keys: a
+    // recording keeps it with the game and a re-play puts it back (src/record/).
+    struct Inheritance {
+        uint32_t randomState = 0;
+        bool neonLit = false;  // the neon sign's flicker depends on it
+        // The play, round-end and game-over scenes' holds: a scene left during a hold, or
+        // never shown, waits when it comes back.
+        struct Hold {
+            bool onHold = true;
+            uint32_t ticks = 0;
+        };
+        Hold holds[3];
+    };
+    Inheritance inheritance() const;
+    void inherit(const Inheritance& from);
+
 private:
     friend class GameRig;  // the tests' and benchmarks' way in (game_rig.h)
 

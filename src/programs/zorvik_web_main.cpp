@@ -10,9 +10,10 @@
 #include "engine/game_loop.h"
 #include "game/bar_game.h"
 #include "platform/web/web_services.h"
+#include "record/state_line.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
-#include "shell/state_line.h"
+#include "shell/shell_state.h"
 #include "ui/main_window.h"
 
 using namespace zorvik;
@@ -51,7 +52,8 @@ int main() {
         runPass();
         platform::web::reportPassTime(emscripten_get_now() - start, game->ticksLastPass > 0);
         ++passes;
-        if (options.testHook) platform::web::sendTestLine(gameStateLine(passes));
+        if (options.testHook) platform::web::sendTestLine(
+                record::stateLine(*game, passes, bestScore.get(), playTimeThisRun));
         platform::web::endOfPass();
     }
     endProgram();

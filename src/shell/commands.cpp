@@ -25,6 +25,7 @@
 #include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
 #include "shell/high_score_steps.h"
 #include "shell/sound_levels.h"
 #include "ui/button_bar.h"
@@ -96,6 +97,12 @@ void openRegistrationDialog() {
         settings.writeString("lastLogin", login.c_str());
     };
     online::runRegistrationDialog(hooks);
+}
+
+void tellNoScoreYet() {
+    platform::dialogs().messageBox(textTable.lookup("[reg_noscore_body]"),
+                                   textTable.lookup("[reg_noscore_head]"),
+                                   platform::MessageButtons::Ok);
 }
 
 void openSendGameDialog() { online::runSendGameDialog(); }
@@ -210,9 +217,21 @@ BarGame* createGame() {
     return barGame;
 }
 
+namespace {
+
+// The window's own commands go on under a recording on show; the game's end it.
+bool keepsRecordingOnShow(uint16_t id) {
+    return (id >= command::kZoom1 && id <= command::kZoomLast) || id == command::kZoomIn ||
+           id == command::kZoomOut || id == command::kZoomReset || id == command::kFillScreen ||
+           id == command::kScreenshot || id == command::kSoundEffects || id == command::kVolume;
+}
+
+}  // namespace
+
 void actOnCommand(uint16_t id) {
     BarGame* barGame = game;
     if (!barGame) return;
+    if (watching && !keepsRecordingOnShow(id)) stopWatching();
     switch (id) {
         case command::kNewGame: barGame->newGame(); break;
         case command::kStart:
@@ -286,6 +305,10 @@ void shellPerPassSteps() {
     if (registrationRequested) {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
+            afterDialog(*barGame);
+        } else {
+            // Chosen with nothing to register: say so rather than do nothing.
+            tellNoScoreYet();
             afterDialog(*barGame);
         }
         registrationRequested = false;

@@ -17,6 +17,7 @@
 #include "shell/commands.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
 #include "sound/sound_effect.h"
 #include "ui/info_dialogs.h"
 #include "ui/main_window.h"
@@ -77,6 +78,7 @@ const ProgramObject kObjects[] = {
     {"shell", "playTimeSaved", [] { playTimeSaved = 0; }},
     {"shell", "f1FromDialog", [] { f1FromDialog = false; }},
     {"shell", "game", [] { checkGone(game != nullptr, "a game"); }},
+    {"shell", "watching", [] { checkGone(watching != nullptr, "a recording on show"); }},
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ GRAPH = {
     "ui": ["engine", "scores"],
     "online": ["ui", "report"],
     "game": ["sound", "ui"],
-    "shell": ["game", "online"],
+    "record": ["game"],
+    "shell": ["game", "online", "record"],
     "shell/headless": ["shell", "platform/headless", "platform/posix"],
     "programs": ["shell", "shell/headless", "platform/sdl", "platform/win32", "platform/web"],
 }
@@ -61,6 +62,7 @@ BACKEND_HEADERS = [
     (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui)"), ("platform/sdl",)),
     (re.compile(r"^curl/"), ("platform/sdl", "server/mail")),
     (re.compile(r"^(sqlite3\.h|libpq-fe\.h)$"), ("server/storage", "server/tests")),
+    (re.compile(r"^boost/"), ("server/net",)),
     (re.compile(r"^(windows\.h|winuser\.h|mmsystem\.h|dsound\.h|wininet\.h|shellapi\.h)$", re.I),
      ("platform/win32",)),
     (re.compile(r"^emscripten[/.]"), ("platform/web", "programs")),

@@ -21,12 +21,13 @@
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
 #include "platform/png_encoder.h"
+#include "record/recorder.h"
+#include "record/state_line.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
 #include "shell/headless/key_script.h"
 #include "shell/program_objects.h"
 #include "shell/shell_state.h"
-#include "shell/state_line.h"
 #include "ui/main_window.h"
 
 namespace zorvik {
@@ -103,7 +104,7 @@ void windowEvent(platform::headless::HeadlessWindow& window, KeyScript::Event::K
 
 std::string HeadlessSession::stateLine() const {
     if (shutDown) return "closed";
-    return gameStateLine(passes);
+    return record::stateLine(game(), passes, bestScore.get(), playTimeThisRun);
 }
 
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
@@ -115,9 +116,15 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
 }
 
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
-                 const std::string& frameDir) {
+                 const std::string& frameDir, std::vector<record::Recording>* recordings) {
     HeadlessSession session(seed);
     auto& backend = session.backend();
+    record::Recorder recorder;
+    if (recordings) {
+        recorder.best = &bestScore;
+        recorder.wallClock = [] { return uint64_t(0); };  // the same script, the same file
+        recorder.attach(session.game());
+    }
     for (const KeyScript::Answer& a : script.answers) {
         using Kind = KeyScript::Answer::Kind;
         using platform::headless::DialogAnswer;
@@ -172,6 +179,11 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
                 status = 1;
             }
         }
+    }
+    if (recordings) {
+        recorder.finish();
+        *recordings = std::move(recorder.finished);
+        recorder.detach();
     }
     session.shutdown();
     return status;

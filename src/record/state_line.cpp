@@ -1,21 +1,16 @@
-// The game's state after a pass, as one line: what the headless runner writes per tick
-// and what the web page's test hook hands to its driver.
-#include "shell/state_line.h"
+// The state line: what the headless runner prints after every tick.
+#include "record/state_line.h"
 
 #include <sstream>
 
-#include "engine/game_loop.h"
 #include "game/bar_game.h"
-#include "game/game_view.h"
-#include "shell/commands.h"
-#include "shell/shell_state.h"
 
-namespace zorvik {
+namespace zorvik::record {
 
-std::string gameStateLine(uint32_t passes) {
+std::string stateLine(const BarGame& game, uint32_t tick, int32_t best, uint32_t playTime) {
     std::ostringstream s;
-    const GameView g = game->view();
-    s << "tick=" << passes << " scene=" << screenName(g.screen) << " hold=" << (g.onHold ? 1 : 0)
+    const GameView g = game.view();
+    s << "tick=" << tick << " scene=" << screenName(g.screen) << " hold=" << (g.onHold ? 1 : 0)
       << " score=" << g.score << " level=" << g.level << " warnings=" << g.warnings
       << " drinks=" << g.drinks << " cell=" << g.column << ',' << g.row
       << " action=" << g.actionCountdown;
@@ -43,11 +38,11 @@ std::string gameStateLine(uint32_t passes) {
         else if (dancer.asking)
             s << '?';
     }
-    s << " neon=" << (g.neonLit ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
-      << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
+    s << " neon=" << (g.neonLit ? 1 : 0) << " idle=" << (g.idle ? 1 : 0) << " best=" << best
+      << " playtime=" << playTime;
     // Only while paused, so a game that never pauses reads as it always has.
     if (g.paused) s << " paused=1";
     return s.str();
 }
 
-}  // namespace zorvik
+}  // namespace zorvik::record
