@@ -285,6 +285,23 @@ void MixBus::mix(float* out, int frames) {
     limiterGain = g1;
 }
 
+bool MixedAudio::simplePlay(uint32_t resource, bool looping) {
+    if (simpleVoice) bus.stop(simpleVoice);  // the cut fades out beside the new clip
+    simpleVoice = simpleClip(resource);
+    if (!simpleVoice) return false;
+    // The fallback player's one loop is the booth music.
+    bus.setGroup(simpleVoice, int(looping ? AudioGroup::Music : AudioGroup::Effects));
+    return bus.play(simpleVoice, looping);
+}
+
+AudioBuffer MixedAudio::simpleClip(uint32_t resource) {
+    auto it = simpleClips.find(resource);
+    if (it != simpleClips.end()) return it->second;
+    const AudioBuffer voice = bus.addVoice(waveClip(resource));
+    simpleClips[resource] = voice;
+    return voice;
+}
+
 }  // namespace platform
 
 }  // namespace zorvik

@@ -7,6 +7,7 @@
 // other call comes from the main thread. One mutex between them, held for microseconds.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -109,6 +110,62 @@ private:
     int32_t groupVolume[kGroups] = {0, 0};
     std::vector<Voice> voices;  // handle = index + 1; a voice without clip is free
     std::vector<float> sum;     // stereo scratch of one callback
+};
+
+// The Audio interface over a MixBus, for backends that mix on their own: every buffer is one
+// voice, duplicates share one converted clip, the simple player has a voice per resource
+// (converted once and kept for the run; one that failed is not tried again). The backend
+// converts the clips, feeds the bus's mix to its output and holds it when paused.
+class MixedAudio : public Audio {
+public:
+    MixedAudio(int rate, int channels) : bus(rate, channels) {}
+
+    bool openDevice() override {
+        ready = true;  // voices are not a scarce resource in our own mix
+        return true;
+    }
+    bool buffersAvailable() const override { return ready; }
+    AudioBuffer createBuffer(const PcmFormat& f, const uint8_t* samples, uint32_t size) override {
+        if (!ready) return 0;
+        // Converted here, once; a play only starts the voice.
+        return bus.addVoice(convert(f, samples, size));
+    }
+    AudioBuffer duplicateBuffer(AudioBuffer source) override { return bus.duplicate(source); }
+    void releaseBuffer(AudioBuffer h) override { bus.remove(h); }
+    uint32_t status(AudioBuffer h) override {
+        return bus.playing(h) ? kBufferPlaying : 0;  // our memory is never lost
+    }
+    bool restore(AudioBuffer h) override { return bus.exists(h); }
+    bool setVolume(AudioBuffer h, int32_t volume) override { return bus.setVolume(h, volume); }
+    bool setPan(AudioBuffer h, int32_t pan) override { return bus.setPan(h, pan); }
+    bool play(AudioBuffer h, bool looping) override { return bus.play(h, looping); }
+    void stop(AudioBuffer h) override { bus.stop(h); }
+    void setBufferGroup(AudioBuffer h, AudioGroup group) override { bus.setGroup(h, int(group)); }
+    void setGroupVolume(AudioGroup group, int32_t volume) override {
+        bus.setGroupVolume(int(group), volume);
+    }
+    bool simplePlay(uint32_t resource, bool looping) override;
+    void simpleStop() override {
+        if (simpleVoice) bus.stop(simpleVoice);
+    }
+    void simplePrepare(uint32_t resource) override { simpleClip(resource); }
+
+protected:
+    // A clip at the bus's rate; null when it cannot be converted.
+    virtual std::shared_ptr<const MixClip> convert(const PcmFormat& f, const uint8_t* samples,
+                                                   uint32_t size) = 0;
+    // The clip of WAVE resource `resource` at the bus's rate; null (said on standard error)
+    // when it cannot be played.
+    virtual std::shared_ptr<const MixClip> waveClip(uint32_t resource) = 0;
+
+    MixBus bus;
+
+private:
+    AudioBuffer simpleClip(uint32_t resource);
+
+    bool ready = false;
+    AudioBuffer simpleVoice = 0;
+    std::map<uint32_t, AudioBuffer> simpleClips;
 };
 
 // A gain factor for hundredths of a decibel of attenuation (0 full, kVolumeMin silent).

@@ -9,6 +9,7 @@ namespace platform::sdl {
 using platform::gainOf;
 using platform::MixBus;
 using platform::MixClip;
+using platform::MixedAudio;
 
 // convertClip of platform/mix_bus.h with soxr's high-quality resampler: images of the clip's
 // band lie more than 120 dB down.

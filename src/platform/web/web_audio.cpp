@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <span>
 #include <vector>
 
@@ -123,72 +122,30 @@ bool readWave(std::span<const uint8_t> bytes, PcmFormat& format, const uint8_t*&
     return haveFormat && haveData;
 }
 
-class WebAudio : public Audio {
+class WebAudio : public MixedAudio {
 public:
-    explicit WebAudio(int rate) : bus(rate, 2) {}
+    explicit WebAudio(int rate) : MixedAudio(rate, 2) { zw_audio_start(kBlockFrames); }
 
-    bool openDevice() override {
-        if (!started) {
-            zw_audio_start(kBlockFrames);
-            started = true;
-        }
-        return true;
-    }
-    bool buffersAvailable() const override { return started; }
-
-    AudioBuffer createBuffer(const PcmFormat& f, const uint8_t* samples, uint32_t size) override {
-        if (!started) return 0;
-        return bus.addVoice(convertClip(f, samples, size, bus.rate(), sincResample));
-    }
-    AudioBuffer duplicateBuffer(AudioBuffer source) override { return bus.duplicate(source); }
-    void releaseBuffer(AudioBuffer h) override { bus.remove(h); }
-    uint32_t status(AudioBuffer h) override { return bus.playing(h) ? kBufferPlaying : 0; }
-    bool restore(AudioBuffer h) override { return bus.exists(h); }
-    bool setVolume(AudioBuffer h, int32_t volume) override { return bus.setVolume(h, volume); }
-    bool setPan(AudioBuffer h, int32_t pan) override { return bus.setPan(h, pan); }
-    bool play(AudioBuffer h, bool looping) override { return bus.play(h, looping); }
-    void stop(AudioBuffer h) override { bus.stop(h); }
-    void setBufferGroup(AudioBuffer h, AudioGroup group) override { bus.setGroup(h, int(group)); }
-    void setGroupVolume(AudioGroup group, int32_t volume) override {
-        bus.setGroupVolume(int(group), volume);
-    }
-
-    bool simplePlay(uint32_t resource, bool looping) override {
-        if (!started) openDevice();
-        if (simpleVoice) bus.stop(simpleVoice);  // the cut fades out beside the new clip
-        simpleVoice = simpleClip(resource);
-        if (!simpleVoice) return false;
-        bus.setGroup(simpleVoice, int(looping ? AudioGroup::Music : AudioGroup::Effects));
-        return bus.play(simpleVoice, looping);
-    }
-    void simpleStop() override {
-        if (simpleVoice) bus.stop(simpleVoice);
-    }
-    void simplePrepare(uint32_t resource) override { simpleClip(resource); }
     void pauseAll(bool paused) override { zw_audio_pause(paused ? 1 : 0); }
-
     void mix(float* out, int frames) { bus.mix(out, frames); }
 
 private:
-    AudioBuffer simpleClip(uint32_t resource) {
-        auto it = simpleClips.find(resource);
-        if (it != simpleClips.end()) return it->second;
-        AudioBuffer voice = 0;
+    std::shared_ptr<const MixClip> convert(const PcmFormat& f, const uint8_t* samples,
+                                           uint32_t size) override {
+        return convertClip(f, samples, size, bus.rate(), sincResample);
+    }
+
+    std::shared_ptr<const MixClip> waveClip(uint32_t resource) override {
         Resource r = findResource("WAVE", resource);
+        if (!r.found) return nullptr;
         PcmFormat f;
         const uint8_t* samples = nullptr;
         uint32_t size = 0;
-        if (r.found && readWave(r.bytes, f, samples, size))
-            voice = bus.addVoice(convertClip(f, samples, size, bus.rate(), sincResample));
-        if (r.found && !voice) std::fprintf(stderr, "zorvik: WAVE %u cannot be played\n", resource);
-        simpleClips[resource] = voice;
-        return voice;
+        std::shared_ptr<const MixClip> clip;
+        if (readWave(r.bytes, f, samples, size)) clip = convert(f, samples, size);
+        if (!clip) std::fprintf(stderr, "zorvik: WAVE %u cannot be played\n", resource);
+        return clip;
     }
-
-    MixBus bus;
-    bool started = false;
-    AudioBuffer simpleVoice = 0;
-    std::map<uint32_t, AudioBuffer> simpleClips;
 };
 
 WebAudio* theAudio = nullptr;

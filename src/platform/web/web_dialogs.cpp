@@ -74,53 +74,7 @@ public:
 
     int messageBox(std::string_view text, std::string_view caption,
                    MessageButtons buttons) override {
-        DialogTemplate t;
-        t.style = dlg::Popup | dlg::Caption | (buttons == MessageButtons::YesNo ? 0 : dlg::SysMenu);
-        t.caption = std::string(caption);
-        // Wide enough for a sentence per line; as high as the wrapped text needs.
-        const int width = 240;
-        int lines = 1;
-        size_t column = 0;
-        for (char c : text)
-            if (c == '\n' || (c != '\r' && ++column >= 52)) {
-                ++lines;
-                column = 0;
-            }
-        lines = std::clamp(lines, 1, 30);
-        t.width = width;
-        t.height = 14 + lines * 9 + 10 + 14 + 7;
-        t.controls.push_back(
-            {0xFFFF, ControlKind::Static, std::string(text), 10, 10, width - 20, lines * 9, 0});
-        const int y = t.height - 21, mid = width / 2;
-        auto button = [&](uint16_t id, const char* label, int x, bool isDefault) {
-            t.controls.push_back({id,
-                                  isDefault ? ControlKind::DefaultButton : ControlKind::PushButton,
-                                  label, x, y, 50, 14, ctl::TabStop});
-        };
-        switch (buttons) {
-            case MessageButtons::Ok: button(kIdOk, "OK", mid - 25, true); break;
-            case MessageButtons::OkCancel:
-                button(kIdOk, "OK", mid - 55, true);
-                button(kIdCancel, "Cancel", mid + 5, false);
-                break;
-            case MessageButtons::YesNo:
-                button(kIdYes, "Yes", mid - 55, true);
-                button(kIdNo, "No", mid + 5, false);
-                break;
-        }
-        int answer = 0;
-        run(t, [&](DialogHost& d, DialogMessage m, uint16_t id) {
-            if (m != DialogMessage::Command) return;
-            // Escape and the close box mean OK in a box that only has OK; a Yes/No box has
-            // neither and needs an answer.
-            if (id == kIdCancel && buttons == MessageButtons::Ok) id = kIdOk;
-            if (id == kIdCancel && buttons == MessageButtons::YesNo) return;
-            if (id == kIdOk || id == kIdCancel || id == kIdYes || id == kIdNo) {
-                answer = id;
-                d.end(id);
-            }
-        });
-        return answer;
+        return runMessageBox(*this, text, caption, buttons);
     }
 };
 
