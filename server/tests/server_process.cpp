@@ -256,6 +256,14 @@ httplib::Result postReport(const ServerProcess& s, const report::ReportValues& v
     return postReport(s, report::encodeBody(v, report::kDefaultKey));
 }
 
+httplib::Result signUp(Browser& b, const std::string& login, const std::string& name,
+                       const std::string& password) {
+    b.get("/signup");
+    return b.post(
+        "/signup",
+        {{"login", login}, {"name", name}, {"password", password}, {"password2", password}});
+}
+
 void addMember(const ServerProcess& s, const std::string& login, const std::string& name,
                const std::string& password, bool confirmed) {
     std::vector<std::string> args = {"members", "add", login, name};

@@ -69,6 +69,10 @@ report::ReportValues gameReport(const std::string& login, const std::string& pas
 httplib::Result postReport(const ServerProcess& s, const std::string& body);
 httplib::Result postReport(const ServerProcess& s, const report::ReportValues& v);
 
+// Signs up through the form as a browser does (its page first, for the form token).
+httplib::Result signUp(Browser& b, const std::string& login, const std::string& name,
+                       const std::string& password = "secret1");
+
 // Adds a confirmed member through the admin command.
 void addMember(const ServerProcess& s, const std::string& login, const std::string& name,
                const std::string& password, bool confirmed = true);
