@@ -31,6 +31,7 @@ char* zw_storage_get(const char* key, size_t keyLen, uint32_t* len);
 int zw_storage_set(const char* key, size_t keyLen, const char* bytes, size_t len);
 int zw_storage_remove(const char* key, size_t keyLen);
 int zw_storage_has(const char* key, size_t keyLen);
+char* zw_storage_keys(const char* prefix, size_t prefixLen, uint32_t* len);
 char* zw_origin(uint32_t* len);
 char* zw_query(uint32_t* len);
 int zw_open_url(const char* url, size_t len);

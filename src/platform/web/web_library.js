@@ -549,6 +549,17 @@ var LibraryZorvikWeb = {
     try { localStorage.removeItem(ZW.latin1(keyPtr, keyLen)); } catch (e) { return 0; }
     return 1;
   },
+  // The keys that start with the prefix, one a line.
+  zw_storage_keys: function (prefixPtr, prefixLen, lenPtr) {
+    var prefix = ZW.latin1(prefixPtr, prefixLen), keys = [];
+    try {
+      for (var i = 0; i < localStorage.length; i++) {
+        var k = localStorage.key(i);
+        if (k !== null && k.indexOf(prefix) === 0) keys.push(k);
+      }
+    } catch (e) {}
+    return ZW.bytesToHeap(ZW.toLatin1(keys.join('\n')), lenPtr);
+  },
   zw_storage_has: function (keyPtr, keyLen) {
     try { return localStorage.getItem(ZW.latin1(keyPtr, keyLen)) !== null ? 1 : 0; } catch (e) { return 0; }
   },

@@ -1,4 +1,7 @@
 // The player's files in the page's storage, one key each.
+#include <string>
+#include <vector>
+
 #include "platform/user_data.h"
 #include "platform/web/web_js.h"
 #include "platform/web/web_services.h"
@@ -25,6 +28,27 @@ public:
     bool write(const std::string& name, const std::string& bytes) override {
         // One setItem: the stored value is the old one or the new one, never a mix.
         return store(storageKey(name), bytes);
+    }
+    std::vector<std::string> list(const std::string& folder) override {
+        const std::string prefix = storageKey(folder + "/");
+        uint32_t len = 0;
+        const std::string keys =
+            takeBuffer(zw_storage_keys(prefix.data(), prefix.size(), &len), len);
+        std::vector<std::string> names;
+        for (size_t at = 0; at < keys.size();) {
+            size_t end = keys.find('\n', at);
+            if (end == std::string::npos) end = keys.size();
+            const std::string key = keys.substr(at, end - at);
+            // The folder's own files, not those of a folder inside it.
+            if (key.size() > prefix.size() && key.find('/', prefix.size()) == std::string::npos)
+                names.push_back(key.substr(storageKey("").size()));
+            at = end + 1;
+        }
+        return names;
+    }
+    bool remove(const std::string& name) override {
+        const std::string key = storageKey(name);
+        return zw_storage_remove(key.data(), key.size()) != 0;
     }
     std::string keepAside(const std::string& name) override {
         const std::string key = storageKey(name);
