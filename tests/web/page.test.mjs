@@ -209,6 +209,28 @@ try {
     await context.close();
   });
 
+  await step('a hidden tab pauses the game as a minimised window does', async () => {
+    const { context, page, errors } = await open('?test&seed=1');
+    await page.waitForFunction(() => window.zorvikTest, null, { timeout: 30000 });
+    await page.evaluate(() => window.zorvikTest.ready);
+    await page.evaluate(() => window.zorvikTest.run(3));
+    await page.keyboard.press('Space');
+    let line = await page.evaluate(() => window.zorvikTest.run(20));
+    assert.match(line, /scene=play/);
+    assert.doesNotMatch(line, /paused=1/);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    line = await page.evaluate(() => window.zorvikTest.run(5));
+    assert.match(line, /paused=1/, 'hidden: paused');
+    await setHidden(false);
+    line = await page.evaluate(() => window.zorvikTest.run(5));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   await step('a phone-sized screen shows touch controls that play the game', async () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
       isMobile: true, deviceScaleFactor: 2 });
