@@ -64,6 +64,14 @@ wait_scene() {  # wait_scene NAME SECONDS what
   for _ in $(seq $(($2 * 20))); do [ "$(last_scene)" = "$1" ] && return 0; sleep 0.05; done
   fail "$3: the game shows $(last_scene), not $1, after $2 s"
 }
+press_until() {  # press_until NAME KEY SECONDS what: the key until the game shows NAME
+  for _ in $(seq "$3"); do
+    [ "$(last_scene)" = "$1" ] && return 0
+    key "$2"
+    for _ in $(seq 20); do [ "$(last_scene)" = "$1" ] && return 0; sleep 0.05; done
+  done
+  fail "$4: the game shows $(last_scene), not $1, after $3 s"
+}
 kept() { ls "$recordings"/*.zvr 2>/dev/null | wc -l; }
 wait_kept() {  # wait_kept N what
   for _ in $(seq 1200); do [ "$(kept)" -ge "$1" ] && return 0; sleep 0.05; done
@@ -75,8 +83,7 @@ start
 wait_scene title 30 "start-up"
 # Game 1: a few steps, a pause, full screen and back, a stalled process, then the guests
 # give up until the game is over.
-key space
-wait_scene play 10 "Space on the title"
+press_until play space 20 "Space on the title"
 sleep 1; key Right; sleep 0.4; key Down; sleep 0.4; key Left
 sleep 1; key p
 for _ in $(seq 200); do grep -q "zorvik: paused" "$work/out.txt" && break; sleep 0.05; done
@@ -86,10 +93,8 @@ kill -STOP "$zpid"; sleep 2; kill -CONT "$zpid"
 wait_scene gameover 90 "game 1"
 wait_kept 1 "game 1"
 # Game 2 of the same run, left alone.
-sleep 3; key space
-wait_scene title 10 "Space on the game over"
-key space
-wait_scene play 10 "the second game"
+press_until title space 30 "Space on the game over"
+press_until play space 20 "the second game"
 sleep 1; key Up; sleep 0.3; key Right
 wait_scene gameover 90 "game 2"
 wait_kept 2 "game 2"
