@@ -8,6 +8,7 @@
 #include <random>
 
 #include "graphics/animation_set.h"
+#include "engine/loop_tap.h"
 #include "graphics/image.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -174,7 +175,7 @@ void CountdownClock::setDuration(int32_t m, int32_t s) {
 
 void CountdownClock::start() {
     if (!minutesDisplay || !secondsDisplay) return;
-    startTime.set(int32_t(platform::clock().nowMs()));
+    startTime.set(int32_t(readGameClock(ClockUse::RoundStart)));
     minutesDisplay->set(minutes);
     secondsDisplay->set(0);
     timeUp = false;
@@ -183,7 +184,7 @@ void CountdownClock::start() {
 
 void CountdownClock::update() {
     if (!minutesDisplay || !secondsDisplay || timeUp) return;
-    const uint32_t now = platform::clock().nowMs();
+    const uint32_t now = readGameClock(ClockUse::RoundClock);
     // A non-positive rate would divide by zero; such a clock runs at one second per ms.
     const int32_t rate = msPerClockSecond > 0 ? msPerClockSecond : 1;
     const int32_t elapsed = int32_t(now - uint32_t(startTime.get())) / rate;

@@ -4,6 +4,8 @@
 namespace zorvik {
 
 class AppState;
+class LoopTap;
+enum class ClockUse : uint8_t;
 class Scene;
 
 // Play time of this run in milliseconds: the time during which `playing` was true.
@@ -22,6 +24,11 @@ public:
     virtual void update() = 0;
 
     void run();
+    // One tick: poll, scene switch, the game's update. `run` calls it as the clock
+    // demands; a replay calls it once per recorded tick.
+    void runTick();
+    // Starts or stops the play-time stopwatch as `playing` says, at the start of a pass.
+    void stopwatchStep(uint32_t now);
     void rebase();
     // While paused no tick runs, nothing is drawn (the last picture stays) and play time
     // does not count. Resuming re-bases: the paused time is skipped, not caught up, and the
@@ -51,10 +58,17 @@ public:
     bool stopwatchRunning = false;
     // Ticks run in the latest pass (for tests and the benchmarks).
     uint32_t ticksLastPass = 0;
+    // Ticks run since construction; never re-based.
+    uint32_t ticksRun = 0;
+    // Sees the inputs and clock readings the game uses; null when nobody listens.
+    LoopTap* tap = nullptr;
     // How long a paused pass sleeps: the paused program waits on the window, not the CPU.
     static constexpr uint32_t kPausedSleepMs = 100;
 
 private:
+    void rebaseAt(uint32_t now);
+    uint32_t tapped(ClockUse use, uint32_t now);
+
     bool paused = false;
     uint32_t pausedAt = 0;
 };

@@ -14,7 +14,9 @@
 
 #include "shell/commands.h"
 #include "shell/headless/headless_session.h"
+#include "record/recording.h"
 #include "shell/headless/key_script.h"
+#include "shell/headless/recording_runs.h"
 
 using namespace zorvik;
 
@@ -23,9 +25,14 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: zorvik-headless [--seed N] [--ticks N] [--frames DIR] [--out FILE] "
-                 "[--server URL] [SCRIPT|-]\n"
+                 "[--server URL] [--record FILE] [SCRIPT|-]\n"
+                 "       zorvik-headless --play FILE [--out FILE]\n"
+                 "       zorvik-headless --verify FILE\n"
                  "Runs the game tick by tick from SCRIPT (or standard input with -) and writes\n"
-                 "one state line per tick. The script format is described in the README.\n");
+                 "one state line per tick. The script format is described in the README.\n"
+                 "--record writes each game the script plays as a recording; --play re-plays\n"
+                 "a recording with its state lines; --verify re-plays it as fast as it goes\n"
+                 "and prints one line with the re-played result and the verdict.\n");
 }
 
 // Decimal only: a leading zero or "0x" does not change what the number means.
@@ -79,7 +86,7 @@ bool readScript(const std::string& path, std::string& text) {
 int main(int argc, char** argv) {
     bool haveSeed = false, haveTicks = false;
     uint32_t seed = 0, ticks = 0;
-    std::string frameDir, outPath, scriptPath;
+    std::string frameDir, outPath, scriptPath, recordPath, playPath, verifyPath;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -99,6 +106,12 @@ int main(int argc, char** argv) {
             frameDir = value(a);
         } else if (!std::strcmp(a, "--out")) {
             outPath = value(a);
+        } else if (!std::strcmp(a, "--record")) {
+            recordPath = value(a);
+        } else if (!std::strcmp(a, "--play")) {
+            playPath = value(a);
+        } else if (!std::strcmp(a, "--verify")) {
+            verifyPath = value(a);
         } else if (!std::strcmp(a, "--server")) {
             setServerOverride(value(a));
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -110,6 +123,15 @@ int main(int argc, char** argv) {
             usage();
             return 2;
         }
+    }
+
+    if (!verifyPath.empty()) {
+        if (!playPath.empty() || !scriptPath.empty() || !recordPath.empty()) {
+            usage();
+            return 2;
+        }
+        const int status = verifyRecording(verifyPath, std::cout);
+        return std::fflush(stdout) != 0 ? 1 : status;
     }
 
     std::string text;
@@ -148,7 +170,19 @@ int main(int argc, char** argv) {
         out = &file;
         outName = outPath.c_str();
     }
-    int status = runKeyScript(script, seed, ticks, *out, frameDir);
+    int status = 0;
+    if (!playPath.empty()) {
+        if (!scriptPath.empty() || !recordPath.empty()) {
+            usage();
+            return 2;
+        }
+        status = playRecording(playPath, *out);
+    } else {
+        std::vector<record::Recording> games;
+        status = runKeyScript(script, seed, ticks, *out, frameDir,
+                              recordPath.empty() ? nullptr : &games);
+        if (!recordPath.empty() && !writeRecordings(games, recordPath) && status == 0) status = 1;
+    }
     // A full disk or a closed pipe shows only here; the state lines are the run's result.
     out->flush();
     if (file.is_open()) file.close();

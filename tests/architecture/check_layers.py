@@ -30,7 +30,8 @@ GRAPH = {
     "ui": ["engine", "scores"],
     "online": ["ui", "report"],
     "game": ["sound", "ui"],
-    "shell": ["game", "online"],
+    "record": ["game"],
+    "shell": ["game", "online", "record"],
     "shell/headless": ["shell", "platform/headless", "platform/posix"],
     "programs": ["shell", "shell/headless", "platform/sdl", "platform/win32"],
 }

@@ -21,6 +21,8 @@
 #include "platform/headless/headless_window.h"
 #include "platform/keyboard.h"
 #include "platform/png_encoder.h"
+#include "record/recorder.h"
+#include "record/state_line.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
 #include "shell/headless/key_script.h"
@@ -99,56 +101,11 @@ void windowEvent(platform::headless::HeadlessWindow& window, KeyScript::Event::K
     }
 }
 
-const char* sceneName(const BarGame& g, const Scene* scene) {
-    if (scene == &g.titleScene) return "title";
-    if (scene == &g.playScene) return "play";
-    if (scene == &g.roundEndScene) return "roundend";
-    if (scene == &g.gameOverScene) return "gameover";
-    return "none";
-}
-
 }  // namespace
 
 std::string HeadlessSession::stateLine() const {
-    std::ostringstream s;
     if (shutDown) return "closed";
-    const BarGame& g = game();
-    const Scene* scene = g.currentScene();
-    int32_t column = 0, row = 0;
-    g.bartender->cell(column, row);
-    s << "tick=" << passes << " scene=" << sceneName(g, scene)
-      << " hold=" << (scene && scene->onHold ? 1 : 0) << " score=" << g.score()
-      << " level=" << g.level() << " warnings=" << g.warningsLeft() << " drinks=" << g.drinks
-      << " cell=" << column << ',' << row << " action=" << g.actionCountdown;
-    for (int t = 0; t < BarGame::kTables; ++t) {
-        const BarGame::Table& table = g.tables[t];
-        s << " t" << t << '=';
-        if (!table.guest) {
-            s << '-';
-        } else if (table.guest->currentFrame() & 1) {
-            s << 'S' << table.glassesShown << '@' << table.waitTicks;
-        } else {
-            s << 'W' << table.drinksServed << '.' << table.glassesShown << '@' << table.waitTicks;
-        }
-    }
-    for (int d = 0; d < BarGame::kDancers; ++d) {
-        const BarGame::DancerSlot& slot = g.dancers[d];
-        s << " d" << d << '=';
-        if (slot.timer == -1) {
-            s << '-';
-            continue;
-        }
-        s << slot.timer;
-        if (slot.skull->visible)
-            s << '!';
-        else if (slot.notesIcon->visible)
-            s << '?';
-    }
-    s << " neon=" << (g.neonOverlay->visible ? 1 : 0) << " idle=" << (g.idle ? 1 : 0)
-      << " best=" << bestScore.get() << " playtime=" << playTimeThisRun;
-    // Only while paused, so a game that never pauses reads as it always has.
-    if (g.isPaused()) s << " paused=1";
-    return s.str();
+    return record::stateLine(game(), passes, bestScore.get(), playTimeThisRun);
 }
 
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
@@ -160,9 +117,15 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
 }
 
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
-                 const std::string& frameDir) {
+                 const std::string& frameDir, std::vector<record::Recording>* recordings) {
     HeadlessSession session(seed);
     auto& backend = session.backend();
+    record::Recorder recorder;
+    if (recordings) {
+        recorder.best = &bestScore;
+        recorder.wallClock = [] { return uint64_t(0); };  // the same script, the same file
+        recorder.attach(session.game());
+    }
     for (const KeyScript::Answer& a : script.answers) {
         using Kind = KeyScript::Answer::Kind;
         using platform::headless::DialogAnswer;
@@ -217,6 +180,11 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
                 status = 1;
             }
         }
+    }
+    if (recordings) {
+        recorder.finish();
+        *recordings = std::move(recorder.finished);
+        recorder.detach();
     }
     session.shutdown();
     return status;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_services.h"
 
@@ -10,6 +11,9 @@ namespace zorvik {
 
 class BarGame;
 struct KeyScript;
+namespace record {
+struct Recording;
+}
 
 // The whole program on the headless backend, one main-loop pass at a time: the same
 // start-up, passes and shutdown as the desktop program, with a virtual clock that moves
@@ -51,8 +55,11 @@ private:
 // Plays `script` from `seed` for `ticks` passes, writing one state line per tick to `out`
 // and a PNG picture of each tick the script names under `frameDir` (tick-<n>.png).
 // Stops early when the window closes. Returns 0, or 1 when a picture cannot be written.
+// With `recordings`, each game the run plays is recorded there (a game still going at the
+// end, cut short).
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
-                 const std::string& frameDir);
+                 const std::string& frameDir,
+                 std::vector<record::Recording>* recordings = nullptr);
 
 // Writes a 0xAARRGGBB picture as an RGBA PNG. False when the file cannot be written.
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
