@@ -80,13 +80,18 @@ std::optional<std::int64_t> flagReport(Connection& c, std::int64_t reportId,
 
 void rebuildBest(Connection& c, std::int64_t memberId) {
     c.query("DELETE FROM best_scores WHERE member_id = ?", {memberId});
+    c.query("DELETE FROM verified_best WHERE member_id = ?", {memberId});
     auto reps = c.query(
-        "SELECT id, score, received_at FROM reports WHERE member_id = ? AND flagged = 0 "
+        "SELECT id, score, received_at, verdict FROM reports WHERE member_id = ? AND flagged = 0 "
         "ORDER BY id",
         {memberId});
     for (const Row& r : reps) {
-        offerScore(c, memberId, kAllTime, r.integer(1), r.integer(2), r.integer(0));
-        offerScore(c, memberId, isoWeek(r.integer(2)), r.integer(1), r.integer(2), r.integer(0));
+        for (Board b : {Board::All, Board::Verified}) {
+            if (b == Board::Verified && r.text(3) != "verified") continue;
+            offerScore(c, memberId, kAllTime, r.integer(1), r.integer(2), r.integer(0), b);
+            offerScore(c, memberId, isoWeek(r.integer(2)), r.integer(1), r.integer(2), r.integer(0),
+                       b);
+        }
     }
 }
 

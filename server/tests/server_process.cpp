@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -95,6 +96,9 @@ void ServerProcess::start(std::vector<std::string> extraArgs, const std::string&
                                      "16",
                                      "--read-timeout",
                                      "2"};
+    // The list tests rank every accepted report; the verified lists have tests of their own.
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--lists") == extraArgs.end())
+        args.insert(args.end(), {"--lists", "all"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -1,0 +1,438 @@
+// Verified scores below HTTP: a report through the report service, its recording through the
+// upload, the database queue, and the real zorvik-verify in its sandbox, on the run's
+// database (SQLite, or PostgreSQL in the postgres suite). Recordings are made by the real
+// zorvik-headless; forgeries are edited with the recording format's own reader and writer.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "config/load.h"
+#include "record/recording.h"
+#include "report/form.h"
+#include "report/protocol.h"
+#include "server_process.h"
+#include "services/services.h"
+#include "verify/sandbox.h"
+
+namespace zorvik::server {
+namespace {
+namespace fs = std::filesystem;
+using test::freshDatabase;
+
+constexpr const char* kPassword = "pass-word-1";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Plays a key script in the real headless runner and returns the recording of its game.
+std::string recordGame(const fs::path& dir, const std::string& script, int seed) {
+    const fs::path keys = dir / "game.keys", out = dir / "game.zvr";
+    std::ofstream(keys) << script;
+    const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed " + std::to_string(seed) +
+                            " --record " + out.string() + " " + keys.string() + " >/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return slurp(out);
+}
+
+// One guest served three drinks, one served one, then nothing until the third warning:
+// 81 points, the game over in tick 876, a registration 30680 ms into the run.
+const char* const kHonestScript =
+    "ticks 1100\n@3 space\n@60 down\n@70 space\n@72 space\n@74 space\n@150 space\n";
+constexpr int kHonestSeed = 1;
+
+// The same, with the bartender's arrows pressed in every tick for two seconds: no hand
+// does that.
+std::string botScript() {
+    std::string s = "ticks 1100\n@3 space\n";
+    for (int t = 200; t < 250; ++t) {
+        s += '@';
+        s += std::to_string(t);
+        s += t % 2 ? " left\n" : " right\n";
+    }
+    return s;
+}
+
+record::Recording decoded(const std::string& bytes) {
+    record::Recording r;
+    std::string why;
+    EXPECT_TRUE(
+        record::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r, why))
+        << why;
+    return r;
+}
+
+std::string encoded(const record::Recording& r) {
+    const std::vector<uint8_t> b = record::encode(r);
+    return std::string(b.begin(), b.end());
+}
+
+// The op positions of the recording's stream: where each op starts and ends.
+struct OpSpan {
+    record::Op op;
+    size_t end = 0;
+};
+std::vector<OpSpan> spans(const record::Recording& r) {
+    std::vector<OpSpan> out;
+    record::OpReader reader(r.ops);
+    record::Op o;
+    std::string why;
+    while (reader.next(o, why)) {
+        if (!out.empty()) out.back().end = o.at;
+        out.push_back({o, 0});
+    }
+    if (!out.empty()) out.back().end = r.ops.size();
+    return out;
+}
+
+class Verification : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(servicesInit());
+        dir = fs::temp_directory_path() /
+              ("zorvik-verify-test-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        config.dataDir = dir.string();
+        config.database = freshDatabase(dir);
+        config.verifyProgram = ZORVIK_VERIFY_BIN;
+        // Generous limits: no test here may depend on the machine's speed.
+        config.verifyTimeLimitMs = 120000;
+        config.argonOps = 1;
+        config.argonMemKiB = 8192;
+        config.hashThreads = 1;
+        config.dbPool = 8;
+    }
+    void TearDown() override {
+        services.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void start() {
+        services = std::make_unique<Services>(config, Services::Role::Serve);
+        services->accounts.addMember("ann@example.org", "Ann", kPassword, true);
+        services->accounts.addMember("bob@example.org", "Bob", kPassword, true);
+    }
+    // A report of `score` and play time; the reply's upload id.
+    ReportOutcome report(const std::string& login, int score, uint32_t playTime) {
+        report::ReportValues v = test::gameReport(login, kPassword, score);
+        v.playTimeAtBest = playTime;
+        v.totalPlayTime = playTime;
+        return services->reports.take(report::encodeBody(v, report::kDefaultKey), "127.0.0.1");
+    }
+    std::string verdictOf(const std::string& login, int score) {
+        auto rows =
+            test::sql(config.database, "SELECT verdict FROM reports WHERE login = '" + login +
+                                           "' AND score = " + std::to_string(score) +
+                                           " ORDER BY id DESC LIMIT 1");
+        return rows.empty() ? "" : rows[0][0];
+    }
+    // Waits for the verdict of the member's newest report to leave "pending".
+    std::string settled(const std::string& login, int score) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::string v;
+        while (std::chrono::steady_clock::now() < deadline) {
+            v = verdictOf(login, score);
+            if (v != "pending" && v != "") return v;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return v;
+    }
+    double metric(const std::string& name) {
+        for (const Metric& m : services->metrics().all)
+            if (m.name == name) return m.value;
+        ADD_FAILURE() << "no metric " << name;
+        return -1;
+    }
+    UploadAnswer upload(const ReportOutcome& out, const std::string& bytes) {
+        return services->recordings.upload(out.upload, std::string(report::kRecordingContentType),
+                                           bytes);
+    }
+
+    fs::path dir;
+    Config config;
+    std::unique_ptr<Services> services;
+};
+
+TEST_F(Verification, AnHonestGameIsVerifiedAndListed) {
+    config.lists = "verified";
+    start();
+    const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
+    const record::Recording rec = decoded(game);
+    ASSERT_TRUE(rec.result.ended);
+    const int score = rec.result.score;
+    ASSERT_GT(score, 0);
+    const uint32_t playTime = rec.start.playTime + rec.result.playTime;
+
+    const ReportOutcome out = report("ann@example.org", score, playTime);
+    ASSERT_EQ(out.status, report::status::kNewBest) << out.message;
+    ASSERT_EQ(out.upload.size(), 43u);
+    // Accepted, but not on the lists until a re-play confirms it.
+    EXPECT_EQ(verdictOf("ann@example.org", score), "not verified");
+    EXPECT_TRUE(services->lists.top(10).allTime.empty());
+
+    const UploadAnswer up = upload(out, game);
+    EXPECT_EQ(up.httpStatus, 202) << up.text;
+    EXPECT_EQ(settled("ann@example.org", score), "verified");
+    const TopLists lists = services->lists.top(10);
+    ASSERT_EQ(lists.allTime.size(), 1u);
+    EXPECT_EQ(lists.allTime[0].name, "Ann");
+    EXPECT_EQ(lists.allTime[0].score, score);
+    ASSERT_EQ(lists.thisWeek.size(), 1u);
+    EXPECT_EQ(metric("zorvik_verified_total"), 1);
+
+    // The upload id is spent; the same game for another member's report proves nothing.
+    EXPECT_EQ(upload(out, game).httpStatus, 409);
+    const ReportOutcome bob = report("bob@example.org", score, playTime);
+    ASSERT_EQ(bob.status, report::status::kNewBest);
+    EXPECT_EQ(upload(bob, game).httpStatus, 200);
+    EXPECT_EQ(verdictOf("bob@example.org", score).rfind("refused: the same game", 0), 0u);
+    EXPECT_EQ(services->lists.top(10).allTime.size(), 1u);
+}
+
+TEST_F(Verification, ForgedReportsStayOffTheLists) {
+    config.lists = "verified";
+    start();
+    const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
+    const record::Recording honest = decoded(game);
+    const int score = honest.result.score;
+    const uint32_t playTime = honest.start.playTime + honest.result.playTime;
+    const std::vector<OpSpan> ops = spans(honest);
+
+    auto edited = [&](const std::function<void(record::Recording&)>& edit) {
+        record::Recording r = honest;
+        edit(r);
+        return encoded(r);
+    };
+    // The bytes of the nth op that `match` picks replaced by others.
+    auto replaced = [&](const std::function<bool(const record::Op&)>& match, int nth,
+                        const std::vector<uint8_t>& bytes) {
+        return edited([&](record::Recording& r) {
+            for (const OpSpan& s : ops)
+                if (match(s.op) && nth-- == 0) {
+                    r.ops.erase(r.ops.begin() + long(s.op.at), r.ops.begin() + long(s.end));
+                    r.ops.insert(r.ops.begin() + long(s.op.at), bytes.begin(), bytes.end());
+                    return;
+                }
+            ADD_FAILURE() << "no such op";
+        });
+    };
+    // The game with its last Space in play two ticks later, claiming the honest result.
+    auto oneKeyChanged = [&] {
+        std::string script = kHonestScript;
+        script.replace(script.find("@150 space"), 10, "@152 space");
+        record::Recording r = decoded(recordGame(dir, script, kHonestSeed));
+        const uint32_t ticks = r.result.ticks;
+        r.result = honest.result;
+        r.result.ticks = ticks;
+        return encoded(r);
+    };
+    std::string truncated = game.substr(0, game.size() / 2);
+    std::string fuzzed = game;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 8; ++i) fuzzed[rng() % fuzzed.size()] ^= char(1 + rng() % 255);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int reportedScore;
+        const char* verdict;  // the stored verdict starts with this
+    };
+    const Case cases[] = {
+        {"the right key and password with a raised score", game, score + 500,
+         "mismatch: the re-played game ends at"},
+        {"one key changed, the result kept", oneKeyChanged(), score, "mismatch"},
+        {"a clock reading earlier than its tick was due",
+         replaced([](const record::Op& o) { return o.kind == record::Op::Kind::RoundStart; }, 0,
+                  {record::op::kRoundStart, 5 /* -3 in zigzag form */}),
+         score, "refused"},
+        {"another start state",
+         edited([](record::Recording& r) { r.start.randomState ^= 0x10000; }), score, "mismatch"},
+        {"a truncated upload", truncated, score, "refused"},
+        {"a fuzzed upload", fuzzed, score, "refused"},
+        {"input no person makes", recordGame(dir, botScript(), kHonestSeed), score,
+         "refused: input no person makes"},
+    };
+    int nth = 0;
+    for (const Case& c : cases) {
+        ++nth;
+        const std::string login = "ann@example.org";
+        // Distinct scores keep the reports apart (the same body twice is a resend).
+        report::ReportValues v = test::gameReport(login, kPassword, c.reportedScore);
+        v.playTimeAtBest = playTime;
+        v.totalPlayTime = playTime + uint32_t(nth);
+        const ReportOutcome out =
+            services->reports.take(report::encodeBody(v, report::kDefaultKey), "127.0.0.1");
+        ASSERT_LE(out.status, 1) << c.name << ": " << out.message;
+        const UploadAnswer up = upload(out, c.bytes);
+        ASSERT_EQ(up.httpStatus, 202) << c.name << ": " << up.text;
+        const auto id =
+            test::sql(config.database, "SELECT MAX(id) FROM reports WHERE login = '" + login + "'");
+        std::string verdict;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        do {
+            verdict = test::sql(config.database,
+                                "SELECT verdict FROM reports WHERE id = " + id.at(0).at(0))
+                          .at(0)
+                          .at(0);
+            if (verdict != "pending") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(verdict.rfind(c.verdict, 0), 0u) << c.name << ": " << verdict;
+    }
+    EXPECT_TRUE(services->lists.top(10).allTime.empty());
+    EXPECT_TRUE(services->lists.top(10).thisWeek.empty());
+    // With lists = "all" the same reports would stand: the setting is what keeps them off.
+    EXPECT_EQ(test::sql(config.database, "SELECT COUNT(*) FROM best_scores").at(0).at(0), "2");
+}
+
+TEST_F(Verification, UploadsAreCheckedBeforeTheyAreStored) {
+    start();
+    const ReportOutcome out = report("ann@example.org", 100, 1000);
+    ASSERT_EQ(out.upload.size(), 43u);
+    const std::string type(report::kRecordingContentType);
+    struct Case {
+        const char* name;
+        std::string id, type, body;
+        int status;
+    };
+    const Case cases[] = {
+        {"a form instead of a recording", out.upload, "application/x-www-form-urlencoded", "x",
+         415},
+        {"over the recording's limit", out.upload, type,
+         std::string(report::kMaxRecordingBytes + 1, 'x'), 413},
+        {"empty", out.upload, type, "", 400},
+        {"an id never issued", std::string(43, 'A'), type, "x", 404},
+        {"an id of another form", "../../etc/passwd", type, "x", 404},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(services->recordings.upload(c.id, c.type, c.body).httpStatus, c.status) << c.name;
+    EXPECT_EQ(test::sql(config.database, "SELECT state FROM verifications").at(0).at(0),
+              "awaiting");
+    EXPECT_EQ(metric("zorvik_recordings_refused_total"), 5);
+}
+
+// Stand-ins for a verifier that hangs and one that crashes: the server's side of the
+// sandbox is what is under test here.
+fs::path script(const fs::path& dir, const std::string& name, const std::string& body) {
+    const fs::path p = dir / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+    return p;
+}
+
+TEST_F(Verification, AVerifierPastItsTimeLimitIsKilledAndTheRecordingRefused) {
+    config.verifyProgram = script(dir, "hangs", "exec sleep 1000").string();
+    config.verifyTimeLimitMs = 300;
+    start();
+    const ReportOutcome out = report("ann@example.org", 100, 1000);
+    ASSERT_EQ(upload(out, "recording").httpStatus, 202);
+    EXPECT_EQ(settled("ann@example.org", 100), "refused: the re-play ran past its time limit");
+    EXPECT_EQ(metric("zorvik_verify_timeouts_total"), 1);
+}
+
+TEST_F(Verification, AVerifierThatCrashesIsRetriedABoundedNumberOfTimes) {
+    config.verifyProgram = script(dir, "crashes", "kill -SEGV $$").string();
+    config.verifyMaxAttempts = 3;
+    start();
+    const ReportOutcome out = report("ann@example.org", 100, 1000);
+    ASSERT_EQ(upload(out, "recording").httpStatus, 202);
+    // Pending while it is retried; the services answer on meanwhile.
+    EXPECT_EQ(verdictOf("ann@example.org", 100), "pending");
+    EXPECT_TRUE(services->health().ok);
+    EXPECT_EQ(settled("ann@example.org", 100), "refused: the verifier failed on it 3 times");
+    EXPECT_EQ(metric("zorvik_verify_failures_total"), 3);
+    EXPECT_EQ(metric("zorvik_verify_retries_total"), 2);
+}
+
+TEST_F(Verification, AServerThatDiesMidVerificationLosesNothing) {
+    // This "server" claims the work and never finishes it (as if killed); the next one takes
+    // it up once the claim's lease has run out.
+    config.verifyWorkers = 0;
+    config.verifyLeaseSeconds = 1;
+    start();
+    const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
+    const record::Recording rec = decoded(game);
+    const ReportOutcome out =
+        report("ann@example.org", rec.result.score, rec.start.playTime + rec.result.playTime);
+    ASSERT_EQ(upload(out, game).httpStatus, 202);
+    {
+        auto db = Database::open(config.database, 1);
+        auto c = db->lease();
+        ASSERT_TRUE(claimVerification(*c, "dead-server", unixNow(), 1, 3));
+        // Claimed: nobody else gets it while the lease runs.
+        EXPECT_FALSE(claimVerification(*c, "other", unixNow(), 1, 3));
+    }
+    Config second = config;
+    second.verifyWorkers = 1;
+    Services next(second, Services::Role::Serve);
+    EXPECT_EQ(settled("ann@example.org", rec.result.score), "verified");
+    auto attempts = test::sql(config.database, "SELECT attempts FROM verifications");
+    EXPECT_EQ(attempts.at(0).at(0), "2");
+}
+
+TEST(Sandbox, TheVerifierHasNoNetworkNoFilesAndNoMemoryBeyondItsLimit) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("zorvik-sandbox-test-" + std::to_string(std::random_device{}()));
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    SandboxLimits limits;
+    limits.emptyDir = empty.string();
+    limits.timeLimitMs = 60000;
+    // A descriptor of the caller's: the child must not see it.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    const std::string probe =
+        "import os, socket\n"
+        "out = [os.getcwd(), str(sorted(int(f) for f in os.listdir('/proc/self/fd')))]\n"
+        "try:\n    socket.socket(); out.append('network')\n"
+        "except OSError as e:\n    out.append('no network')\n"
+        "print(' '.join(out))\n";
+    SandboxRun r = runSandboxed("/usr/bin/python3", {"-c", probe}, "", limits);
+    ::close(leaked);
+    EXPECT_EQ(r.end, SandboxRun::End::Answered) << r.detail;
+    // Its standard input, output and error, and the listing's own descriptor.
+    EXPECT_EQ(r.line, empty.string() + " [0, 1, 2, 3] no network");
+    if (!kSanitized) {
+        limits.memoryMiB = 64;
+        r = runSandboxed("/usr/bin/python3",
+                         {"-c",
+                          "try:\n x = bytearray(256 << 20); print('got it')\n"
+                          "except MemoryError:\n print('refused')"},
+                         "", limits);
+        EXPECT_EQ(r.line, "refused");
+    }
+    // Standard input arrives whole, in pieces larger than a pipe holds.
+    r = runSandboxed("/usr/bin/wc", {"-c"}, std::string(1 << 20, 'x'), limits);
+    EXPECT_EQ(r.line, "1048576");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace zorvik::server
