@@ -166,14 +166,15 @@ UploadAnswer RecordingService::upload(const std::string& id, const std::string& 
     // The type without parameters; a recording is bytes of its own kind, not a form.
     const std::string type = contentType.substr(0, contentType.find(';'));
     if (type != report::kRecordingContentType)
-        return refuse(415, "a recording is sent as application/x-zorvik-recording");
-    if (body.size() > report::kMaxRecordingBytes) return refuse(413, "the recording is too large");
-    if (body.empty()) return refuse(400, "the recording is empty");
+        return refuse(415, "refused: a recording is sent as application/x-zorvik-recording");
+    if (body.size() > report::kMaxRecordingBytes)
+        return refuse(413, "refused: the recording is too large");
+    if (body.empty()) return refuse(400, "refused: the recording is empty");
     if (id.size() != 43 || !std::all_of(id.begin(), id.end(), [](char ch) {
             return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
                    (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
         }))
-        return refuse(404, "unknown upload id");
+        return refuse(404, "refused: unknown upload id");
     try {
         Attached a;
         {
@@ -184,19 +185,20 @@ UploadAnswer RecordingService::upload(const std::string& id, const std::string& 
             case Attached::Result::Pending:
                 ++pool_.n_.uploads;
                 pool_.poke();
-                return {202, "recording received; waiting for verification"};
+                return {202, "received: waiting for verification"};
             case Attached::Result::SameGame:
                 ++pool_.n_.uploads;
-                return {200, "recording received; this game was registered before"};
-            case Attached::Result::Already: return refuse(409, "the recording came before");
+                return {200, "received: this game was registered before"};
+            case Attached::Result::Already:
+                return refuse(409, "refused: the recording came before");
             case Attached::Result::Unknown: break;
         }
-        return refuse(404, "unknown upload id");
+        return refuse(404, "refused: unknown upload id");
     } catch (const DatabaseBusy&) {
-        return {503, "server busy; try again in a minute"};
+        return {503, "refused: server busy; try again in a minute"};
     } catch (const DatabaseError& e) {
         logLine("error", 0, e.what());
-        return {503, "server error; try again later"};
+        return {503, "refused: server error; try again later"};
     }
 }
 
