@@ -14,6 +14,7 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
+#include "game/game_rig.h"
 #include "graphics/image.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_clock.h"
@@ -54,38 +55,41 @@ struct PlayBench {
         backend->audio->events.reserve(1u << 22);
         screenImage.resize(400, 300);
         game = std::make_unique<BarGame>(&appState);
+        rig = std::make_unique<GameRig>(*game);
         level = startLevel;
         restart();
     }
     void restart() {
-        game->levelCounter->set(level);
-        game->warningsCounter->set(3);
-        game->newRound();
-        game->current = &game->playScene;
-        game->requestedScene = &game->playScene;
-        game->playScene.enter();
-        game->playScene.onHold = false;
+        GameScenes& scenes = rig->scenes();
+        scenes.levelCounter->set(level);
+        scenes.warningsCounter->set(3);
+        rig->newRound();
+        game->current = &scenes.playScene;
+        game->requestedScene = &scenes.playScene;
+        scenes.playScene.enter();
+        scenes.playScene.onHold = false;
         backend->audio->clearEvents();
     }
     // One tick as the loop runs it, less the keyboard: the scene's tick, then the game's.
     void tick() {
-        game->playScene.tick();
+        rig->scenes().playScene.tick();
         game->update();
     }
     bool needsRestart() const {
-        return game->currentScene() != game->requestedScene || game->playScene.onHold ||
-               game->roundOver || backend->audio->events.size() > (1u << 21);
+        return game->currentScene() != game->requestedScene || game->scenes().playScene.onHold ||
+               rig->state().roundOver || backend->audio->events.size() > (1u << 21);
     }
 
     platform::headless::Backend* backend;
     std::unique_ptr<BarGame> game;
+    std::unique_ptr<GameRig> rig;
     int32_t level = 1;
 };
 
 void playTick(benchmark::State& state) {
     PlayBench bench(int32_t(state.range(0)));
     uint64_t ticks = 0, restarts = 0;
-    const uint64_t guestsBefore = bench.game->guestsCreated;
+    const uint64_t guestsBefore = bench.game->view().guestsCreated;
     uint64_t allocs = 0;
     for (auto _ : state) {
         const uint64_t before = allocations.load(std::memory_order_relaxed);
@@ -100,7 +104,7 @@ void playTick(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    const double guests = double(bench.game->guestsCreated - guestsBefore);
+    const double guests = double(bench.game->view().guestsCreated - guestsBefore);
     state.counters["allocs_per_tick"] = double(allocs) / double(ticks);
     state.counters["guests_per_tick"] = guests / double(ticks);
     state.counters["allocs_per_guest"] = guests > 0 ? double(allocs) / guests : 0.0;
@@ -113,8 +117,8 @@ void playTickAndDraw(benchmark::State& state) {
     PlayBench bench(int32_t(state.range(0)));
     for (auto _ : state) {
         bench.tick();
-        screenImage.setPalette(bench.game->playScene.palette.entries);
-        bench.game->playScene.draw();
+        screenImage.setPalette(bench.rig->scenes().playScene.palette.entries);
+        bench.rig->scenes().playScene.draw();
         if (bench.needsRestart()) {
             state.PauseTiming();
             bench.restart();

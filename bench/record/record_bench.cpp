@@ -162,7 +162,7 @@ void recorderPerTick(benchmark::State& state) {
     recorder.attach(game);
     auto& backend = session.backend();
     for (int i = 0; i < 200 && !recorder.recording(); ++i) {
-        const bool title = game.awaitingStart && game.currentScene() == &game.titleScene;
+        const bool title = game.awaitingStart && game.currentScene() == &game.scenes().titleScene;
         if (title) backend.keyboard->press(platform::vk::Space);
         session.pass();
         backend.keyboard->release(platform::vk::Space);

@@ -28,12 +28,27 @@ struct Config {
     int sendGameLimit = 5;           // send-game mails per computer, sender and recipient per hour
     std::uint64_t argonOps = 2;      // Argon2id time cost
     std::uint64_t argonMemKiB = 65536;
-    int hashThreads = 0;    // 0: half the cores, as many as memory allows (finishConfig)
-    int hashQueue = 64;     // waiting hashes beyond this are refused at once
-    int httpThreads = 128;  // one per open connection (the library's model)
+    int hashThreads = 0;  // 0: half the cores, as many as memory allows (finishConfig)
+    int hashQueue = 64;   // waiting hashes beyond this are refused at once
     int dbPool = 32;
     int dbLeaseWaitMs = 2000;  // a request waits this long for a connection, then "busy"
-    int readTimeoutSeconds = 5;
+    // HTTP: a few I/O threads hold the connections; the handlers that touch the database or
+    // the hash run on httpThreads workers with httpQueue places to wait.
+    int httpThreads = 32;
+    int httpQueue = 256;
+    int ioThreads = 0;            // 0: one per core
+    int readTimeoutSeconds = 10;  // absolute, for a request's head and again for its body
+    int keepAliveSeconds = 30;    // idle wait for the next request
+    int maxHeaderBytes = 16 * 1024;
+    int maxHeaderFields = 100;
+    int maxBodyBytes = 256 * 1024;    // every transfer encoding
+    int maxConnections = 0;           // 0: what the open-files limit allows
+    int connectionsPerAddress = 256;  // trusted proxies are not limited
+    int stopSeconds = 10;             // SIGTERM: what is in flight may finish within this
+    // The browser build at /play/ and the files offered at /download; by default
+    // <prefix>/share/zorvik/web and <prefix>/share/zorvik/downloads.
+    std::string webDir;
+    std::string downloadsDir;
     std::vector<std::string> trustedProxies;
     std::string portFile;  // written with the bound port once listening (tests)
     bool accessLog = true;

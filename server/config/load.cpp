@@ -127,13 +127,36 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
     bind(app, *b, config, "--hash-queue", "argon2.queue", &Config::hashQueue,
          "hashes allowed to wait before refusing (64)");
     bind(app, *b, config, "--http-threads", "http.threads", &Config::httpThreads,
-         "HTTP worker threads, one per open connection (128)");
+         "workers for pages and reports that touch the database or the hash (32)");
+    bind(app, *b, config, "--http-queue", "http.queue", &Config::httpQueue,
+         "requests allowed to wait for a worker before answering busy (256)");
+    bind(app, *b, config, "--io-threads", "http.io_threads", &Config::ioThreads,
+         "threads holding the connections (0: one per core)");
+    bind(app, *b, config, "--keep-alive", "http.keep_alive_seconds", &Config::keepAliveSeconds,
+         "seconds an open connection may wait for its next request (30)");
+    bind(app, *b, config, "--max-header-bytes", "http.max_header_bytes", &Config::maxHeaderBytes,
+         "largest request head in bytes (16384)");
+    bind(app, *b, config, "--max-header-fields", "http.max_header_fields", &Config::maxHeaderFields,
+         "most header lines in a request (100)");
+    bind(app, *b, config, "--max-body-bytes", "http.max_body_bytes", &Config::maxBodyBytes,
+         "largest request body in bytes, chunked or not (262144)");
+    bind(app, *b, config, "--max-connections", "http.max_connections", &Config::maxConnections,
+         "open connections in all (0: what the open-files limit allows)");
+    bind(app, *b, config, "--connections-per-address", "http.connections_per_address",
+         &Config::connectionsPerAddress, "open connections per client address (256)");
+    bind(app, *b, config, "--stop-timeout", "http.stop_timeout_seconds", &Config::stopSeconds,
+         "seconds requests in flight may take to finish after SIGTERM (10)");
+    bind(app, *b, config, "--web-dir", "web_dir", &Config::webDir,
+         "the browser build served at /play/ (<prefix>/share/zorvik/web)");
+    bind(app, *b, config, "--downloads-dir", "downloads_dir", &Config::downloadsDir,
+         "files offered at /download (<prefix>/share/zorvik/downloads)");
     bind(app, *b, config, "--db-pool", "database_pool", &Config::dbPool,
          "database connections, opened as needed (32)");
     bind(app, *b, config, "--db-lease-wait-ms", "database_lease_wait_ms", &Config::dbLeaseWaitMs,
          "milliseconds a request waits for a free database connection before busy (2000)");
     bind(app, *b, config, "--read-timeout", "http.read_timeout_seconds",
-         &Config::readTimeoutSeconds, "seconds a client may stay silent mid-request (5)");
+         &Config::readTimeoutSeconds,
+         "seconds a request's head may take, and again its body, however it trickles (10)");
     bind(app, *b, config, "--trusted-proxy", "http.trusted_proxies", &Config::trustedProxies,
          "peer addresses whose X-Forwarded-For is believed");
     bind(app, *b, config, "--port-file", "port_file", &Config::portFile,
@@ -200,6 +223,15 @@ void finishConfig(Config& config) {
     while (!config.publicUrl.empty() && config.publicUrl.back() == '/') config.publicUrl.pop_back();
     if (config.hashThreads < 1) config.hashThreads = defaultHashThreads(config.argonMemKiB);
     if (config.httpThreads < 4) config.httpThreads = 4;
+    if (config.readTimeoutSeconds < 1) config.readTimeoutSeconds = 1;
+    if (config.webDir.empty() || config.downloadsDir.empty()) {
+        // Installed as <prefix>/bin/zorvik-server, the shared files are in <prefix>/share.
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const auto share = exe.parent_path().parent_path() / "share/zorvik";
+        if (config.webDir.empty()) config.webDir = (share / "web").string();
+        if (config.downloadsDir.empty()) config.downloadsDir = (share / "downloads").string();
+    }
     if (config.lists != "verified" && config.lists != "all")
         throw std::runtime_error("setting lists must be \"verified\" or \"all\"");
     if (config.verifyProgram.empty()) {

@@ -3,45 +3,30 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
-#include "http/style.h"
+#include "http/account_pages.h"
+#include "http/game_pages.h"
+#include "http/info_pages.h"
+#include "http/report_endpoint.h"
+#include "http/static_files.h"
 #include "report/protocol.h"
 #include "report/reply.h"
 
 namespace zorvik::server {
+
+using html::Html;
+using html::render;
+
 namespace {
 
-thread_local std::chrono::steady_clock::time_point tRequestStart;
-
-// The routes the metrics name; anything else is counted as "other" so that scanners cannot
-// grow the table.
-const char* const kRoutes[] = {"/",
-                               "/r0005.asp",
-                               "/user/default.asp",
-                               "/redirect.asp",
-                               "/signup",
-                               "/confirm",
-                               "/login",
-                               "/logout",
-                               "/getpass.asp",
-                               "/reset",
-                               "/account/delete",
-                               "/sendgamefromgame.asp",
-                               "/version.asp",
-                               "/dll/",
-                               "/about",
-                               "/sponsor",
-                               "/download",
-                               "/healthz",
-                               "/metrics",
-                               "/style.css"};
-
-std::string routeOf(const std::string& path) {
-    for (const char* r : kRoutes)
-        if (path == r) return r;
-    return "other";
-}
+constexpr const char* kSessionCookie = "zs";
+constexpr const char* kCsrfCookie = "zc";
+constexpr const char* kDescription =
+    "High scores of Zorvik, a small arcade game: you are the bartender of a club. Register "
+    "your best score from the game, see the week's best and download the game.";
 
 std::string jsonEscape(std::string_view s) {
     std::string out;
@@ -59,22 +44,37 @@ std::string jsonEscape(std::string_view s) {
     return out;
 }
 
+net::Limits limitsOf(const Config& c) {
+    net::Limits l;
+    l.ioThreads = c.ioThreads;
+    l.workers = c.httpThreads;
+    l.queue = c.httpQueue;
+    l.headSeconds = c.readTimeoutSeconds;
+    l.bodySeconds = c.readTimeoutSeconds;
+    l.keepAliveSeconds = c.keepAliveSeconds;
+    l.writeSeconds = std::max(30, c.readTimeoutSeconds);
+    l.maxHeaderBytes = c.maxHeaderBytes;
+    l.maxHeaderFields = c.maxHeaderFields;
+    l.maxBodyBytes = c.maxBodyBytes;
+    l.maxConnections = c.maxConnections;
+    l.connectionsPerAddress = c.connectionsPerAddress;
+    l.unlimitedAddresses = c.trustedProxies;
+    l.stopSeconds = c.stopSeconds;
+    return l;
+}
+
 }  // namespace
 
 Site::Site(const Config& config, Services& services) : config_(config), services_(services) {
     secureCookies_ = config.publicUrl.starts_with("https://");
-    const std::size_t threads = static_cast<std::size_t>(config.httpThreads);
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_.set_read_timeout(config.readTimeoutSeconds, 0);
-    http_.set_write_timeout(config.readTimeoutSeconds, 0);
-    http_.set_keep_alive_timeout(5);
-    // Each open connection holds a worker while it lives; a longer keep-alive saves the
-    // reconnects of browsers and the game alike.
-    http_.set_keep_alive_max_count(1000);
-    http_.set_tcp_nodelay(true);
-    // Bigger report bodies get the report's own "malformed" answer; this only bounds memory.
-    http_.set_payload_max_length(256 * 1024);
-    routes();
+    http_ = std::make_unique<net::Server>(limitsOf(config), *this);
+    addReportEndpoint(*this);
+    addStaticFiles(*this);
+    addInfoPages(*this);
+    addAccountPages(*this);
+    addGamePages(*this);
+    for (const auto& [key, r] : routes_) knownPaths_.insert(key.substr(key.find(' ') + 1));
+    for (const auto& [key, r] : below_) prefixes_.push_back(key.substr(key.find(' ') + 1));
 }
 
 Site::~Site() = default;
@@ -88,14 +88,11 @@ bool Site::run() {
     }
     std::string host = config_.listen.substr(0, colon);
     if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
-    const int wanted = std::atoi(config_.listen.c_str() + colon + 1);
-    int port = wanted;
-    if (wanted == 0)
-        port = http_.bind_to_any_port(host);
-    else if (!http_.bind_to_port(host, wanted))
-        port = -1;
+    std::string error;
+    const int port = http_->listen(host, std::atoi(config_.listen.c_str() + colon + 1), error);
     if (port <= 0) {
-        std::fprintf(stderr, "zorvik-server: cannot listen on %s\n", config_.listen.c_str());
+        std::fprintf(stderr, "zorvik-server: cannot listen on %s: %s\n", config_.listen.c_str(),
+                     error.c_str());
         return false;
     }
     if (!config_.portFile.empty()) {
@@ -105,14 +102,160 @@ bool Site::run() {
     }
     std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\",\"port\":%d}\n",
                  jsonEscape(host).c_str(), port);
-    return http_.listen_after_bind();
+    http_->run();
+    std::fprintf(stderr, "{\"event\":\"stopped\"}\n");
+    return true;
 }
 
-void Site::stop() { http_.stop(); }
+void Site::stop() { http_->stop(); }
 
-void Site::count(const std::string& route, int status) {
-    std::lock_guard lock(metricsMutex_);
-    ++requests_[route + "\t" + std::to_string(status)];
+void Site::route(const std::string& method, const std::string& path, Runs runs, Handler h) {
+    routes_[method + " " + path] = Route{runs, std::move(h), {}};
+}
+
+void Site::routeBelow(const std::string& method, const std::string& prefix, Handler h) {
+    below_.emplace_back(method + " " + prefix, Route{Runs::Now, std::move(h), {}});
+}
+
+void Site::fastPath(const std::string& path, std::function<bool(const Request&, Response&)> fast) {
+    routes_["GET " + path].fast = std::move(fast);
+}
+
+const Site::Route* Site::find(const Request& req, bool& wrongMethod) const {
+    wrongMethod = false;
+    const std::string key = req.method + " " + req.path;
+    if (auto it = routes_.find(key); it != routes_.end()) return &it->second;
+    for (const auto& [k, r] : below_)
+        if (key.starts_with(k)) return &r;
+    return nullptr;
+}
+
+void Site::call(const Route& route, const Request& req, Response& res) {
+    try {
+        route.handler(req, res);
+    } catch (const std::exception& e) {
+        logEvent("error", e.what());
+        res = Response{};
+        res.status = 500;
+        res.content("Internal error\n", "text/plain; charset=utf-8");
+    }
+}
+
+bool Site::serveNow(const Request& req, Response& res) {
+    bool wrongMethod = false;
+    const Route* r = find(req, wrongMethod);
+    if (!r) {
+        // The styled page needs the member only when a session cookie is there.
+        if (hasSessionCookie(req)) return false;
+        notFound(req, res);
+        return true;
+    }
+    if (r->runs == Runs::Now) {
+        call(*r, req, res);
+        return true;
+    }
+    if (r->fast) {
+        try {
+            return r->fast(req, res);
+        } catch (const std::exception&) {
+            res = Response{};
+            return false;
+        }
+    }
+    return false;
+}
+
+void Site::serve(const Request& req, Response& res) {
+    bool wrongMethod = false;
+    const Route* r = find(req, wrongMethod);
+    if (!r) {
+        try {
+            notFound(req, res);
+        } catch (const std::exception&) {
+            res.status = 404;
+            res.content("Not found\n", "text/plain; charset=utf-8");
+        }
+        return;
+    }
+    call(*r, req, res);
+}
+
+void Site::busy(const Request& req, Response& res) {
+    res.set("Retry-After", "5");
+    if (req.path == report::kReportPath) {
+        countOutcome("busy");
+        res.content(report::formatReply(report::status::kUnavailable, config_.version,
+                                        "Server busy; try again in a minute", ""),
+                    "text/plain; charset=us-ascii");
+        return;
+    }
+    // No session lookup: that would need the database the workers are busy with.
+    PageContext ctx;
+    ctx.csrf = cookie(req, kCsrfCookie);
+    busyPage(res, ctx);
+}
+
+namespace {
+
+// The routes the metrics and the log name; anything else is "other", so that scanners
+// cannot grow the table.
+std::string routeName(const std::string& method, const std::string& path,
+                      const std::set<std::string>& known,
+                      const std::vector<std::string>& prefixes) {
+    if (method.empty()) return "other";
+    for (const auto& p : prefixes)
+        if (path.starts_with(p)) return p;
+    if (known.count(path)) return path;
+    return "other";
+}
+
+}  // namespace
+
+void Site::finish(const Request& req, Response& res, double milliseconds) {
+    if (!res.has("Content-Security-Policy"))
+        res.set("Content-Security-Policy",
+                "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+                "frame-ancestors 'none'; base-uri 'none'");
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set("Referrer-Policy", "no-referrer");
+    res.set("X-Frame-Options", "DENY");
+    if (!res.has("Cache-Control")) res.set("Cache-Control", "no-store");
+
+    const std::string route = routeName(req.method, req.path, knownPaths_, prefixes_);
+    {
+        std::lock_guard lock(metricsMutex_);
+        ++requests_[route + "\t" + std::to_string(res.status)];
+    }
+    if (!config_.accessLog) return;
+    std::size_t bytes = res.body.size();
+    if (!res.file.empty()) {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(res.file, ec);
+        if (!ec) bytes = static_cast<std::size_t>(n);
+    }
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.2f", milliseconds);
+    char ts[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(ts, sizeof ts, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    // The route only, never a query: queries can carry tickets, passwords and addresses.
+    const std::string line =
+        std::string("{\"ts\":\"") + ts + "\",\"peer\":\"" + jsonEscape(peerOf(req)) +
+        "\",\"method\":\"" + jsonEscape(req.head ? "HEAD" : req.method.substr(0, 16)) +
+        "\",\"path\":\"" + jsonEscape(route == "other" ? std::string("(other)") : route) +
+        "\",\"status\":" + std::to_string(res.status) + ",\"ms\":" + ms +
+        ",\"bytes\":" + std::to_string(bytes) + "}\n";
+    std::lock_guard lock(logMutex_);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Site::logEvent(const std::string& event, const std::string& what) {
+    const std::string line =
+        "{\"event\":\"" + jsonEscape(event) + "\",\"what\":\"" + jsonEscape(what) + "\"}\n";
+    std::lock_guard lock(logMutex_);
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void Site::countOutcome(const std::string& outcome) {
@@ -120,164 +263,7 @@ void Site::countOutcome(const std::string& outcome) {
     ++outcomes_[outcome];
 }
 
-std::string Site::peerOf(const httplib::Request& req) const {
-    // Behind a trusted proxy the client is the last address it added.
-    for (const auto& p : config_.trustedProxies) {
-        if (p == req.remote_addr && req.has_header("X-Forwarded-For")) {
-            std::string xff = req.get_header_value("X-Forwarded-For");
-            const std::size_t comma = xff.rfind(',');
-            std::string last = comma == std::string::npos ? xff : xff.substr(comma + 1);
-            while (!last.empty() && last.front() == ' ') last.erase(0, 1);
-            if (!last.empty() && last.size() < 64) return last;
-        }
-    }
-    return req.remote_addr;
-}
-
-void Site::routes() {
-    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        tRequestStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Content-Security-Policy",
-                       "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
-                       "frame-ancestors 'none'; base-uri 'none'");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Referrer-Policy", "no-referrer");
-        res.set_header("X-Frame-Options", "DENY");
-        if (!res.has_header("Cache-Control")) res.set_header("Cache-Control", "no-store");
-    });
-    http_.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                   std::exception_ptr ep) {
-        std::string what = "error";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {}
-        std::fprintf(stderr, "{\"event\":\"error\",\"what\":\"%s\"}\n", jsonEscape(what).c_str());
-        res.status = 500;
-        res.set_content("Internal error\n", "text/plain; charset=utf-8");
-    });
-    http_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) {
-            res.set_content(res.status == 404 ? "Not found\n" : "Request refused\n",
-                            "text/plain; charset=utf-8");
-        }
-    });
-    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        const std::string route = routeOf(req.path);
-        count(route, res.status);
-        if (!config_.accessLog) return;
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - tRequestStart)
-                              .count();
-        char ts[32];
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        gmtime_r(&now, &tm);
-        std::strftime(ts, sizeof ts, "%Y-%m-%dT%H:%M:%SZ", &tm);
-        // The path only: queries can carry tickets, passwords and addresses.
-        std::fprintf(
-            stderr,
-            "{\"ts\":\"%s\",\"peer\":\"%s\",\"method\":\"%s\",\"path\":\"%s\",\"status\":%d,"
-            "\"ms\":%.2f,\"bytes\":%zu}\n",
-            ts, jsonEscape(peerOf(req)).c_str(), jsonEscape(req.method).c_str(),
-            jsonEscape(route == "other" ? std::string("(other)") : req.path).c_str(), res.status,
-            ms, res.body.size());
-    });
-
-    using Req = const httplib::Request&;
-    using Res = httplib::Response&;
-    // Read through a content reader: the library's own form parsing refuses bodies over
-    // 8 KB with a bare 413, where the game must get the report's "malformed" reply.
-    http_.Post(std::string(report::kReportPath),
-               [this](Req q, Res r, const httplib::ContentReader& reader) {
-                   std::string body;
-                   bool tooLarge = false;
-                   reader([&](const char* data, std::size_t n) {
-                       if (body.size() + n > report::kMaxBodyBytes)
-                           tooLarge = true;
-                       else
-                           body.append(data, n);
-                       return true;
-                   });
-                   reportPost(q, r, tooLarge ? std::string() : body, tooLarge);
-               });
-    http_.Get("/healthz", [this](Req, Res r) {
-        const Health h = services_.health();
-        if (!h.ok) r.status = 503;
-        r.set_content(h.ok ? std::string("ok\n") : h.reason + "\n", "text/plain; charset=utf-8");
-    });
-    http_.Get("/metrics", [this](Req q, Res r) { metricsPage(q, r); });
-    http_.Get("/favicon.svg", [](Req, Res r) {
-        r.set_header("Cache-Control", "public, max-age=86400");
-        r.set_content(kFavicon, "image/svg+xml");
-    });
-    http_.Get("/favicon.ico", [](Req, Res r) {
-        r.status = 302;
-        r.set_header("Location", "/favicon.svg");
-    });
-    http_.Get("/style.css", [](Req, Res r) {
-        r.set_header("Cache-Control", "public, max-age=3600");
-        r.set_content(kStyleSheet, "text/css; charset=utf-8");
-    });
-    http_.Get("/", [this](Req q, Res r) { home(q, r); });
-    http_.Get("/user/default.asp", [this](Req q, Res r) { memberPage(q, r); });
-    http_.Get("/redirect.asp", [this](Req q, Res r) { redirectPage(q, r); });
-    http_.Get("/signup", [this](Req q, Res r) { signupForm(q, r); });
-    http_.Post("/signup", [this](Req q, Res r) { signupPost(q, r); });
-    http_.Get("/confirm", [this](Req q, Res r) { confirm(q, r); });
-    http_.Post("/login", [this](Req q, Res r) { loginPost(q, r); });
-    http_.Post("/logout", [this](Req q, Res r) { logoutPost(q, r); });
-    http_.Get("/getpass.asp", [this](Req q, Res r) { getpassForm(q, r); });
-    http_.Post("/getpass.asp", [this](Req q, Res r) { getpassPost(q, r); });
-    http_.Get("/reset", [this](Req q, Res r) { resetForm(q, r); });
-    http_.Post("/reset", [this](Req q, Res r) { resetPost(q, r); });
-    http_.Post("/account/delete", [this](Req q, Res r) { deletePost(q, r); });
-    http_.Get("/sendgamefromgame.asp", [this](Req q, Res r) { sendGameForm(q, r); });
-    http_.Post("/sendgamefromgame.asp", [this](Req q, Res r) { sendGamePost(q, r); });
-    http_.Get("/version.asp", [this](Req q, Res r) { versionPage(q, r); });
-    http_.Get("/dll/", [this](Req q, Res r) { dllPage(q, r); });
-    http_.Get("/about", [this](Req q, Res r) {
-        infoPage(q, r, "About Zorvik",
-                 "Zorvik is a small arcade game: you are the bartender of a club. Serve the "
-                 "guests, keep the "
-                 "dancers happy and register your best score here.");
-    });
-    http_.Get("/sponsor", [this](Req q, Res r) {
-        infoPage(q, r, "Our sponsor", "This page is where the game's sponsor introduces itself.");
-    });
-    http_.Get("/download", [this](Req q, Res r) {
-        infoPage(q, r, "Download Zorvik",
-                 "Zorvik runs on Linux. Build it from source with the two commands of its README: "
-                 "scripts/play to play, scripts/test to test.");
-    });
-}
-
-void Site::reportPost(const httplib::Request& req, httplib::Response& res, const std::string& body,
-                      bool tooLarge) {
-    ReportOutcome out;
-    const std::string type = req.get_header_value("Content-Type");
-    if (tooLarge)
-        out = {report::status::kMalformed, "Malformed report: report too large", "", "malformed"};
-    else if (type.substr(0, report::kContentType.size()) != report::kContentType)
-        out = {report::status::kMalformed, "Malformed report: wrong content type", "", "malformed"};
-    else {
-        out = services_.reports.take(body, peerOf(req));
-        if (!out.error.empty())
-            std::fprintf(stderr, "{\"event\":\"report_error\",\"what\":\"%s\"}\n",
-                         jsonEscape(out.error).c_str());
-    }
-    countOutcome(out.outcome);
-    if (out.status == report::status::kNewBest || out.status == report::status::kRegistered)
-        dropLists();
-    res.set_content(report::formatReply(out.status, config_.version, out.message, out.ticket),
-                    "text/plain; charset=us-ascii");
-}
-
-void Site::metricsPage(const httplib::Request&, httplib::Response& res) {
+std::string Site::metricsText() {
     std::string out;
     out += "# HELP zorvik_http_requests_total HTTP requests by route and status.\n";
     out += "# TYPE zorvik_http_requests_total counter\n";
@@ -295,17 +281,222 @@ void Site::metricsPage(const httplib::Request&, httplib::Response& res) {
             out += "zorvik_reports_total{outcome=\"" + k + "\"} " + std::to_string(v) + "\n";
     }
     out +=
+        "# HELP zorvik_http_connections Open HTTP connections.\n# TYPE zorvik_http_connections "
+        "gauge\n";
+    out += "zorvik_http_connections " + std::to_string(http_->connections()) + "\n";
+    out +=
+        "# HELP zorvik_http_workers_busy Requests on or waiting for a worker.\n# TYPE "
+        "zorvik_http_workers_busy gauge\n";
+    out += "zorvik_http_workers_busy " + std::to_string(http_->workersBusy()) + "\n";
+    out +=
         "# HELP zorvik_hash_queue_depth Password hashes waiting or running.\n# TYPE "
         "zorvik_hash_queue_depth gauge\n";
     const ServiceMetrics m = services_.metrics();
     out += "zorvik_hash_queue_depth " + std::to_string(m.hashQueueDepth) + "\n";
-    const std::uint64_t n = m.dbStatements;
-    const double sum = m.dbStatementSeconds;
     out += "# HELP zorvik_db_statement_seconds Time spent in database statements.\n";
     out += "# TYPE zorvik_db_statement_seconds summary\n";
-    out += "zorvik_db_statement_seconds_sum " + std::to_string(sum) + "\n";
-    out += "zorvik_db_statement_seconds_count " + std::to_string(n) + "\n";
-    res.set_content(out, "text/plain; version=0.0.4; charset=utf-8");
+    out += "zorvik_db_statement_seconds_sum " + std::to_string(m.dbStatementSeconds) + "\n";
+    out += "zorvik_db_statement_seconds_count " + std::to_string(m.dbStatements) + "\n";
+    return out;
+}
+
+std::string Site::peerOf(const Request& req) const {
+    // Behind a trusted proxy the client is the last address it added.
+    for (const auto& p : config_.trustedProxies) {
+        if (p == req.remoteAddr && req.hasHeader("X-Forwarded-For")) {
+            const std::string xff = req.header("X-Forwarded-For");
+            const std::size_t comma = xff.rfind(',');
+            std::string last = comma == std::string::npos ? xff : xff.substr(comma + 1);
+            while (!last.empty() && last.front() == ' ') last.erase(0, 1);
+            if (!last.empty() && last.size() < 64) return last;
+        }
+    }
+    return req.remoteAddr;
+}
+
+std::string Site::cookie(const Request& req, const std::string& name) {
+    const std::string all = req.header("Cookie");
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        std::size_t end = all.find(';', pos);
+        if (end == std::string::npos) end = all.size();
+        std::string part = all.substr(pos, end - pos);
+        while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+        if (part.size() > name.size() && part.compare(0, name.size(), name) == 0 &&
+            part[name.size()] == '=')
+            return part.substr(name.size() + 1);
+        pos = end + 1;
+    }
+    return "";
+}
+
+bool Site::hasSessionCookie(const Request& req) const {
+    return !cookie(req, kSessionCookie).empty();
+}
+
+void Site::setCookie(Response& res, const std::string& name, const std::string& value,
+                     long maxAge) const {
+    std::string c =
+        name + "=" + value + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(maxAge);
+    if (secureCookies_) c += "; Secure";
+    res.add("Set-Cookie", c);
+}
+
+void Site::startSession(Response& res, const std::string& token) const {
+    setCookie(res, kSessionCookie, token, kSessionSeconds);
+}
+
+void Site::endSession(Response& res) const { setCookie(res, kSessionCookie, "", 0); }
+
+PageContext Site::context(const Request& req, Response& res) {
+    PageContext ctx;
+    ctx.peer = peerOf(req);
+    ctx.csrf = cookie(req, kCsrfCookie);
+    if (ctx.csrf.size() != 43) {
+        ctx.csrf = AccountService::newFormToken();
+        ctx.newCsrf = true;
+        setCookie(res, kCsrfCookie, ctx.csrf, kSessionSeconds);
+    }
+    ctx.session = cookie(req, kSessionCookie);
+    if (!ctx.session.empty()) ctx.member = services_.accounts.sessionMember(ctx.session);
+    return ctx;
+}
+
+void Site::rotateCsrf(Response& res, PageContext& ctx) const {
+    ctx.csrf = AccountService::newFormToken();
+    ctx.newCsrf = false;
+    setCookie(res, kCsrfCookie, ctx.csrf, kSessionSeconds);
+}
+
+bool Site::csrfOk(const Request& req, const PageContext& ctx) const {
+    return !ctx.newCsrf && AccountService::sameFormToken(req.param("csrf"), ctx.csrf);
+}
+
+Html Site::csrfField(const PageContext& ctx) const {
+    return render("<input type=\"hidden\" name=\"csrf\" value=\"{t}\">", {{"t", ctx.csrf}});
+}
+
+void Site::sendPage(Response& res, const PageContext& ctx, const std::string& title,
+                    const Html& body, int status, const std::string& description) {
+    Html account =
+        ctx.member
+            ? render(
+                  "<span class=\"who\">{name}</span><form method=\"post\" action=\"/logout\" "
+                  "class=\"inline\">{csrf}<button class=\"link\">Log out</button></form>",
+                  {{"name", ctx.member->displayName}, {"csrf", csrfField(ctx)}})
+            : html::raw("<a href=\"/user/default.asp\">Log in</a> <a href=\"/signup\">Sign up</a>");
+    Html page = render(
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<meta name=\"description\" content=\"{description}\">"
+        "<title>{title} · Zorvik</title><link rel=\"stylesheet\" href=\"/style.css\"><link "
+        "rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\"></head>"
+        "<body><header><a class=\"brand\" href=\"/\">Zorvik</a><nav>{account}</nav></header>"
+        "<main><h1>{title}</h1>{body}</main>"
+        "<footer>Zorvik high scores · <a href=\"/about\">About</a> · <a "
+        "href=\"/download\">Download</a>"
+        "</footer></body></html>\n",
+        {{"title", title},
+         {"description", description.empty() ? std::string(kDescription) : description},
+         {"account", account},
+         {"body", body}});
+    res.status = status;
+    res.content(std::move(page.text), "text/html; charset=utf-8");
+}
+
+void Site::tooMany(Response& res, const PageContext& ctx) {
+    sendPage(
+        res, ctx, "Slow down",
+        html::raw(
+            "<p class=\"notice error\">Too many attempts. Please wait a while and try again.</p>"),
+        429);
+}
+
+void Site::busyPage(Response& res, const PageContext& ctx) {
+    sendPage(res, ctx, "Busy",
+             html::raw("<p class=\"notice error\">The server is busy; try again soon.</p>"), 503);
+}
+
+void Site::formExpired(Response& res, const PageContext& ctx, const char* again) {
+    sendPage(res, ctx, "Form expired", html::raw(again), 403);
+}
+
+void Site::sendAnswer(Response& res, const PageContext& ctx, const AccountResult& r) {
+    switch (r.answer) {
+        case AccountAnswer::Busy: return busyPage(res, ctx);
+        case AccountAnswer::TooMany: return tooMany(res, ctx);
+        case AccountAnswer::LinkNotValid:
+            return sendPage(res, ctx, "Link not valid",
+                            html::raw("<p class=\"notice error\">This link was used already or "
+                                      "has expired.</p>"),
+                            400);
+        default:
+            return sendPage(res, ctx, "Error",
+                            render("<p class=\"notice error\">{e}</p>", {{"e", r.message}}), 400);
+    }
+}
+
+void Site::notFound(const Request& req, Response& res) {
+    PageContext ctx = context(req, res);
+    sendPage(res, ctx, "Not found",
+             html::raw("<p>There is no such page.</p><p><a href=\"/\">Home</a></p>"), 404);
+}
+
+void Site::dropLists() {
+    std::lock_guard lock(listsMutex_);
+    ++listsGeneration_;
+}
+
+std::optional<Html> Site::listsIfFresh() {
+    std::lock_guard lock(listsMutex_);
+    const bool fresh = lists_ && listsBuiltFor_ == listsGeneration_ &&
+                       std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1);
+    if (fresh || (lists_ && listsRebuilding_)) return lists_;
+    return std::nullopt;
+}
+
+Html Site::listsHtml() {
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(listsMutex_);
+        const bool fresh = lists_ && listsBuiltFor_ == listsGeneration_ &&
+                           std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1);
+        // One request rebuilds; the others keep serving the copy they have meanwhile, so
+        // that a report does not send every waiting request to the database at once.
+        if (fresh || (lists_ && listsRebuilding_)) return *lists_;
+        listsRebuilding_ = true;
+        generation = listsGeneration_;
+    }
+    std::optional<Html> out;
+    try {
+        out = renderLists(services_.lists.top(20));
+    } catch (...) {
+        std::lock_guard lock(listsMutex_);
+        listsRebuilding_ = false;
+        throw;
+    }
+    std::lock_guard lock(listsMutex_);
+    lists_ = *out;
+    listsAt_ = std::chrono::steady_clock::now();
+    listsBuiltFor_ = generation;
+    listsRebuilding_ = false;
+    return *out;
+}
+
+bool Site::playable() const {
+    // Looked up at most every few seconds: the start page is served at a high rate.
+    auto& checkedAt = playableCheckedAt_;
+    auto& present = playable_;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now - checkedAt.load() >= 2) {
+        std::error_code ec;
+        present = std::filesystem::is_regular_file(
+            std::filesystem::path(config_.webDir) / "index.html", ec);
+        checkedAt = now;
+    }
+    return present;
 }
 
 }  // namespace zorvik::server

@@ -1,88 +1,125 @@
 #pragma once
-// The HTTP side of the server: routes, pages, the report endpoint, logging and metrics.
-
-#include <httplib.h>
+// The web side of the server: the routes, the page frame, cookies and form tokens, the
+// security headers, the access log and the metrics. The pages themselves are in the area
+// files (account_pages, game_pages, info_pages, static_files, report_endpoint); each adds
+// its routes here. Handlers parse and render only: every flow is a call into the services.
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "http/html.h"
+#include "net/server.h"
 #include "services/services.h"
 
 namespace zorvik::server {
 
-class Site {
+using net::Request;
+using net::Response;
+
+// What a page knows of the browser asking.
+struct PageContext {
+    std::optional<Member> member;
+    std::string session;  // the session cookie's token
+    std::string csrf;     // this browser's form token
+    bool newCsrf = false;
+    std::string peer;
+};
+
+class Site : public net::Service {
 public:
     Site(const Config& config, Services& services);
-    ~Site();
-    // Binds, writes the port file, serves until stop(). Returns false when it cannot bind.
+    ~Site() override;
+    // Binds, writes the port file, serves until stop(). False when it cannot listen.
     bool run();
+    // Graceful: stops accepting, lets what is in flight finish (http.stop_timeout_seconds).
     void stop();
 
-private:
-    struct Ctx {
-        std::optional<Member> member;
-        std::string session;  // the session cookie's token
-        std::string csrf;     // this browser's CSRF token
-        bool newCsrf = false;
-        std::string peer;
-    };
+    using Handler = std::function<void(const Request&, Response&)>;
+    // Now: never blocks (no database, no hash), runs on an I/O thread. OnWorker: may block.
+    enum class Runs { Now, OnWorker };
+    void route(const std::string& method, const std::string& path, Runs runs, Handler h);
+    // Every path below `prefix` (which ends in '/').
+    void routeBelow(const std::string& method, const std::string& prefix, Handler h);
+    // A page function of an area file as a handler.
+    using PageFn = void (*)(Site&, const Request&, Response&);
+    Handler page(PageFn f) {
+        return [this, f](const Request& q, Response& r) { f(*this, q, r); };
+    }
+    // A route that runs on the worker pool may answer at once when `fast` returns true.
+    void fastPath(const std::string& path, std::function<bool(const Request&, Response&)> fast);
 
-    void routes();
-    Ctx context(const httplib::Request& req, httplib::Response& res);
-    bool csrfOk(const httplib::Request& req, const Ctx& ctx) const;
-    std::string peerOf(const httplib::Request& req) const;
-    std::string cookie(const httplib::Request& req, const std::string& name) const;
-    void setCookie(httplib::Response& res, const std::string& name, const std::string& value,
+    // For the pages.
+    const Config& config() const { return config_; }
+    Services& services() { return services_; }
+    PageContext context(const Request& req, Response& res);
+    bool csrfOk(const Request& req, const PageContext& ctx) const;
+    html::Html csrfField(const PageContext& ctx) const;
+    // A new form token, for a browser that has just logged in.
+    void rotateCsrf(Response& res, PageContext& ctx) const;
+    static std::string cookie(const Request& req, const std::string& name);
+    void setCookie(Response& res, const std::string& name, const std::string& value,
                    long maxAge) const;
-    void sendPage(httplib::Response& res, const Ctx& ctx, const std::string& title,
-                  const html::Html& body, int status = 200);
-    void startSession(httplib::Response& res, const std::string& token);
-    // The answers every flow may give that are not its own: busy, too many, form expired.
-    void sendAnswer(httplib::Response& res, const Ctx& ctx, const AccountResult& r);
-    void formExpired(httplib::Response& res, const Ctx& ctx, const char* again);
-    html::Html csrfField(const Ctx& ctx) const;
-    html::Html listsHtml(Ctx& ctx);
-    html::Html loginForm(const Ctx& ctx, const std::string& next, const std::string& error = "");
-    void tooMany(httplib::Response& res, const Ctx& ctx);
+    void startSession(Response& res, const std::string& token) const;
+    void endSession(Response& res) const;
+    bool hasSessionCookie(const Request& req) const;
+    void sendPage(Response& res, const PageContext& ctx, const std::string& title,
+                  const html::Html& body, int status = 200, const std::string& description = "");
+    // The answers every flow may give that are not its own: busy, too many, link not valid.
+    void sendAnswer(Response& res, const PageContext& ctx, const AccountResult& r);
+    void formExpired(Response& res, const PageContext& ctx, const char* again);
+    void tooMany(Response& res, const PageContext& ctx);
+    void busyPage(Response& res, const PageContext& ctx);
+    void notFound(const Request& req, Response& res);
+    std::string peerOf(const Request& req) const;
 
-    // Pages.
-    void home(const httplib::Request&, httplib::Response&);
-    void memberPage(const httplib::Request&, httplib::Response&);
-    void redirectPage(const httplib::Request&, httplib::Response&);
-    void signupForm(const httplib::Request&, httplib::Response&);
-    void signupPost(const httplib::Request&, httplib::Response&);
-    void confirm(const httplib::Request&, httplib::Response&);
-    void loginPost(const httplib::Request&, httplib::Response&);
-    void logoutPost(const httplib::Request&, httplib::Response&);
-    void getpassForm(const httplib::Request&, httplib::Response&);
-    void getpassPost(const httplib::Request&, httplib::Response&);
-    void resetForm(const httplib::Request&, httplib::Response&);
-    void resetPost(const httplib::Request&, httplib::Response&);
-    void deletePost(const httplib::Request&, httplib::Response&);
-    void sendGameForm(const httplib::Request&, httplib::Response&);
-    void sendGamePost(const httplib::Request&, httplib::Response&);
-    void versionPage(const httplib::Request&, httplib::Response&);
-    void dllPage(const httplib::Request&, httplib::Response&);
-    void infoPage(const httplib::Request&, httplib::Response&, const std::string& title,
-                  const std::string& text);
-    void reportPost(const httplib::Request&, httplib::Response&, const std::string& body,
-                    bool tooLarge);
-    void metricsPage(const httplib::Request&, httplib::Response&);
+    // Both high-score lists, rendered at most once a second.
+    html::Html listsHtml();
+    // The rendering in hand when it is fresh enough to serve, without the database.
+    std::optional<html::Html> listsIfFresh();
+    void dropLists();
+    // Whether the browser build is installed (its folder holds index.html).
+    bool playable() const;
 
-    void count(const std::string& route, int status);
     void countOutcome(const std::string& outcome);
+    // One JSON line on the log: {"event":…,"what":…}.
+    void logEvent(const std::string& event, const std::string& what);
+    std::string metricsText();
+
+    // net::Service
+    bool serveNow(const Request& req, Response& res) override;
+    void serve(const Request& req, Response& res) override;
+    void busy(const Request& req, Response& res) override;
+    void finish(const Request& req, Response& res, double milliseconds) override;
+
+private:
+    struct Route {
+        Runs runs = Runs::OnWorker;
+        Handler handler;
+        std::function<bool(const Request&, Response&)> fast;
+    };
+    const Route* find(const Request& req, bool& wrongMethod) const;
+    void call(const Route& route, const Request& req, Response& res);
+    void routeFor(const Request& req, Response& res, bool onWorker);
 
     const Config& config_;
     Services& services_;
-    httplib::Server http_;
     bool secureCookies_ = false;
+    std::map<std::string, Route> routes_;               // "METHOD path"
+    std::vector<std::pair<std::string, Route>> below_;  // "METHOD prefix"
+    std::set<std::string> knownPaths_;                  // the names metrics and the log use
+    std::vector<std::string> prefixes_;
+    mutable std::atomic<std::int64_t> playableCheckedAt_{-100};
+    mutable std::atomic<bool> playable_{false};
+    std::unique_ptr<net::Server> http_;
 
     // The lists change only with reports: one rendering serves every page for a second
     // (other servers' reports show within that second), and this server's own reports
@@ -93,11 +130,11 @@ private:
     std::uint64_t listsGeneration_ = 0;  // raised by every change to the lists
     std::uint64_t listsBuiltFor_ = 0;    // the generation lists_ shows
     bool listsRebuilding_ = false;
-    void dropLists();
 
     std::mutex metricsMutex_;
     std::map<std::string, std::uint64_t> requests_;  // "route\tstatus"
     std::map<std::string, std::uint64_t> outcomes_;
+    std::mutex logMutex_;
 };
 
 }  // namespace zorvik::server

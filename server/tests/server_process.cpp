@@ -79,26 +79,23 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string dat
 
 void ServerProcess::start(std::vector<std::string> extraArgs, const std::string& database) {
     database_ = database.empty() ? freshDatabase(dir_) : database;
-    std::vector<std::string> args = {ZORVIK_SERVER_BIN,
-                                     "--listen",
-                                     "127.0.0.1:0",
-                                     "--port-file",
-                                     (dir_ / "port").string(),
-                                     "--data-dir",
-                                     dir_.string(),
-                                     "--database",
-                                     database_,
-                                     "--argon-ops",
-                                     "1",
-                                     "--argon-mem-kib",
-                                     "8192",
-                                     "--http-threads",
-                                     "16",
-                                     "--read-timeout",
-                                     "2"};
-    // The list tests rank every accepted report; the verified lists have tests of their own.
-    if (std::find(extraArgs.begin(), extraArgs.end(), "--lists") == extraArgs.end())
-        args.insert(args.end(), {"--lists", "all"});
+    std::vector<std::string> args = {
+        ZORVIK_SERVER_BIN, "--listen",    "127.0.0.1:0", "--port-file", (dir_ / "port").string(),
+        "--data-dir",      dir_.string(), "--database",  database_};
+    // Quick hashes and a short read time-out, unless the test sets its own.
+    const std::pair<const char*, const char*> defaults[] = {{"--argon-ops", "1"},
+                                                            {"--argon-mem-kib", "8192"},
+                                                            {"--http-threads", "16"},
+                                                            {"--read-timeout", "2"},
+                                                            // The list tests rank every
+                                                            // accepted report; the verified
+                                                            // lists have tests of their own.
+                                                            {"--lists", "all"}};
+    for (const auto& [flag, value] : defaults)
+        if (std::find(extraArgs.begin(), extraArgs.end(), flag) == extraArgs.end()) {
+            args.emplace_back(flag);
+            args.emplace_back(value);
+        }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -145,6 +142,21 @@ void ServerProcess::kill9() {
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+int ServerProcess::terminate(int seconds) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill9();
+    return -1;
 }
 
 httplib::Client ServerProcess::client() const {

@@ -31,6 +31,9 @@ public:
     // The server's stderr so far (the access log).
     std::string log() const;
     void kill9();
+    // SIGTERM, then waits (up to `seconds`) for the process to end: its exit status, or -1
+    // when it had to be killed.
+    int terminate(int seconds = 60);
     pid_t pid() const { return pid_; }
 
 private:

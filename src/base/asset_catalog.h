@@ -1,11 +1,19 @@
 #pragma once
 // The built assets that the game loads and the asset compiler makes: the WAVE clips by
 // resource number and the frame count of each animation set. Both sides read them here,
-// so a clip or a frame cannot be added to one and forgotten in the other.
+// so a clip or a frame cannot be added to one and forgotten in the other. The resource
+// numbers of the archive and the font strip are here too (resources/resources.txt embeds
+// them under the same numbers).
 #include <array>
 #include <cstdint>
 
 namespace zorvik::assets {
+
+// Resources beside the clips: the archive of pictures and palettes, and the font strip.
+namespace resource {
+constexpr uint32_t kArchive = 413;
+constexpr uint32_t kFontStrip = 246;
+}  // namespace resource
 
 namespace clip {
 constexpr uint32_t kWarning = 414;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <random>
 
-#include "graphics/animation_set.h"
 #include "engine/loop_tap.h"
+#include "graphics/animation_set.h"
 #include "graphics/image.h"
 #include "platform/clock.h"
 #include "platform/platform.h"

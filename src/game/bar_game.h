@@ -1,198 +1,101 @@
 #pragma once
+// The bar game object: its flow through the title, the rounds, the round ends and the
+// game over, and the rules of play that run once per tick. The scene builder makes what it
+// shows (game_scenes.h); view() is the read-only picture of its state.
 #include <cstdint>
 
 #include "engine/game_loop.h"
-#include "engine/scene.h"
 #include "game/bartender.h"
+#include "game/game_scenes.h"
+#include "game/game_view.h"
+#include "game/play_state.h"
 #include "game/random.h"
-#include "graphics/animation_set.h"
-#include "engine/counter.h"
-#include "sound/sound_effect.h"
 
 namespace zorvik {
 
 class AppState;
-class Image;
-class ImageNode;
-class Sprite;
-class TextNode;
 
-// The bar game: its four scenes, the assets they show, the sounds, and the rules of play
-// that run once per tick.
 class BarGame : public GameLoop {
 public:
-    static constexpr int kTables = 3;
-    static constexpr int kDancers = 4;
-    static constexpr int32_t kTrayCapacity = 10;
-    static constexpr int32_t kStartWarnings = 3;
-
-    struct Table {
-        Sprite* guest = nullptr;   // the seated guest; the sprite belongs to playScene
-        int32_t drinksServed = 0;  // drinks counted as had; 3 = satisfied
-        int32_t glassesShown = 0;  // drinks really served, as glasses on the table
-        int32_t waitTicks = 0;
-        Sprite* thirstBubble = nullptr;
-        Sprite* thirstMarkers[3] = {};
-        Sprite* glasses[3] = {};
-        Sprite* tableSkull = nullptr;
-    };
-
-    struct DancerSlot {
-        Sprite* dancer = nullptr;
-        Sprite* bubble = nullptr;
-        Sprite* notesIcon = nullptr;
-        Sprite* skull = nullptr;
-        int32_t timer = -1;  // ticks since the music; -1 when the slot sits out the round
-    };
-
-    // The fixed facts of a dancer slot: where it stands and which frames it dances.
-    struct DancerLayout {
-        float x, y;
-        int32_t firstDanceFrame, lastDanceFrame;
-        int32_t ticksPerFrame;
-        float iconX, iconY;
-        int32_t standingFrame() const { return firstDanceFrame + 2; }
-    };
-    static const DancerLayout kDancerLayout[kDancers];
-
-    struct TablePlace {
-        float seatX, seatY, seatZ;
-        float anchorX, anchorY, anchorZ;
-    };
-    static const TablePlace kTablePlaces[kTables];
-
-    // The game's interface: the shell builds it, runs it through GameLoop, reads its
-    // score and scenes, and points soundEffectsSwitch at its own switch.
+    // The shell builds it, runs it through GameLoop, reads its score, view and scenes, and
+    // points the sound-effects switch at its own.
     explicit BarGame(AppState* state);
     ~BarGame() override;
     BarGame(const BarGame&) = delete;
     BarGame& operator=(const BarGame&) = delete;
 
     void update() override;
+    // Back to the title, with the counters of a new game.
     void newGame();
-    void newRound();
 
-    int32_t score() const { return scoreCounter->get(); }
-    int32_t level() const { return levelCounter->get(); }
-    int32_t warningsLeft() const { return warningsCounter->get(); }
+    int32_t score() const { return gameScenes.scoreCounter->get(); }
+    int32_t level() const { return gameScenes.levelCounter->get(); }
+    int32_t warningsLeft() const { return gameScenes.warningsCounter->get(); }
+    GameView view() const;
+    const GameScenes& scenes() const { return gameScenes; }
+    const GameAssets& assets() const { return gameAssets; }
 
-    // Everything below is public for the tests, the benchmarks and the headless session's
-    // state line, which drive one rule at a time and read the game's state; the shell
-    // uses only the scenes, lastGameScore and soundEffectsSwitch.
+    // The score of the game in play and of the one that ended last go to 0 (the player
+    // cleared his scores).
+    void clearScores();
+    // The shell has taken the last game's score.
+    void forgetLastGameScore() { play.lastGameScore = 0; }
+    // Holds the current scene (the game-over scene while none is current) for `ticks`
+    // ticks: the keys that answered a dialog over it must not act on it.
+    void holdPicture(uint32_t ticks);
+    // The player's sound-effects switch; null means on.
+    void setSoundEffectsSwitch(const bool* on) { soundEffectsSwitch = on; }
 
-    // Steps of a play tick.
+    // What a game inherits from the games before it in the same run, beyond its keys: a
+    // recording keeps it with the game and a re-play puts it back (src/record/).
+    struct Inheritance {
+        uint32_t randomState = 0;
+        bool neonLit = false;  // the neon sign's flicker depends on it
+        // The play, round-end and game-over scenes' holds: a scene left during a hold, or
+        // never shown, waits when it comes back.
+        struct Hold {
+            bool onHold = true;
+            uint32_t ticks = 0;
+        };
+        Hold holds[3];
+    };
+    Inheritance inheritance() const;
+    void inherit(const Inheritance& from);
+
+private:
+    friend class GameRig;  // the tests' and benchmarks' way in (game_rig.h)
+
+    // The flow: one of these per tick, by the current scene.
+    void titleTick();
     void playTick();
+    void roundEndTick();
+    void gameOverTick();
+    void newRound();
+    void continueAfterBox();
+
+    // Steps of a play tick, in bartender.cpp, guests.cpp and dancers.cpp.
     void bartenderStep();
     void guestArrival();
     void serve(int t);
     void updateTables();
+    void guestGivesUp(int t);
     void neonSign();
     void startMusic();
     void updateDancers();
+    void dancerGivesUp(int d);
     // The dancers' patience: 300 up to level 10, then 300 / (level - 10).
     int32_t danceThreshold() const;
 
     uint32_t nextRandom() { return random.next(); }
 
-    // The widths of the boxes painted at the end of a round and of a game: digits of the
-    // value (0 counts as one) set 14 pixels apart.
-    static int32_t boxExtraWidth(int32_t value);
-    // Pads a set that came up short (a damaged or missing asset) with empty 1 × 1 frames,
-    // so every frame the game selects exists and simply shows nothing.
-    static void padFrames(AnimationSet& set, int32_t needed);
-    // Paint the boxes straight into the screen picture, over whatever it shows.
-    // A white-framed black box, one digit step wider per digit after the first, with
-    // `counter` drawn in it at (counterX, counterY).
-    void paintCounterBox(int32_t x, int32_t y, int32_t width, int32_t height,
-                         CounterDisplay& counter, float counterX, float counterY);
-    void paintLevelBox();
-    void paintScoreBox();
-
-    // Assets, loaded once. Declared before the scenes so that they outlive every node.
-    AnimationSet backgroundSet;
-    AnimationSet numbersSet;
-    AnimationSet titleSet;
-    AnimationSet fontSet;
-    AnimationSet bartenderSet;
-    AnimationSet guestSet;
-    AnimationSet dancerSet;
-    AnimationSet miscSet;
-    AnimationSet bubbleSet;
-
-    Scene titleScene;
-    Scene playScene;
-    Scene roundEndScene;
-    Scene gameOverScene;
-
-    SoundEffect jingles[5];
-    SoundEffect boothLoop;
-    SoundEffect satisfiedSound;
-    SoundEffect neonBuzz[3];
-    SoundEffect serveSound;
-    SoundEffect warningSound;
-
-    CountdownClock roundClock;
-
-    // Nodes; the scenes own them, the game keeps plain pointers.
-    CounterDisplay* scoreCounter = nullptr;
-    CounterDisplay* levelCounter = nullptr;
-    CounterDisplay* warningsCounter = nullptr;
-    CounterDisplay* trayCounter = nullptr;
-    Sprite* bartenderSprite = nullptr;
-    Sprite* crateSprite = nullptr;
-    Sprite* speakersOverlay = nullptr;
-    Sprite* neonOverlay = nullptr;
-    Sprite* hudPanels[3] = {};
-    ImageNode* titlePicture = nullptr;
-    TextNode* pressSpaceText = nullptr;
-    TextNode* roundEndText = nullptr;
-    Table tables[kTables];
-    DancerSlot dancers[kDancers];
-
-    bool roundClean = true;
-    bool roundOver = false;
-    bool boxPending = false;
-    int32_t drinks = kTrayCapacity;
-    int32_t actionCountdown = 0;
-    BartenderPosition* bartender = nullptr;
-    // The bartender's cell when the current tick began, before his move; a guest waits
-    // on while the bartender stands at his table.
-    int32_t tickStartColumn = 0;
-    int32_t tickStartRow = 0;
+    // Declared in this order so that the sets outlive every node that shows them.
+    GameAssets gameAssets;
+    GameScenes gameScenes;
+    GameSounds gameSounds;
+    PlayState play;
+    BartenderPosition bartender;
     GameRandom random;
-
-    // The final score of the game that ended last, until the shell has compared it with
-    // the best score (0 then). A key pressed in the very tick the game-over hold ends
-    // starts a new game and clears the score before the shell looks; this keeps it.
-    int32_t lastGameScore = 0;
-    // Games that ended since construction, and the level the last one reached: the shell
-    // enters each finished game in the high-score table once.
-    uint64_t gamesEnded = 0;
-    int32_t lastGameLevel = 0;
-
-    // The player's sound-effects switch; null means on. The shell points it at its own.
     const bool* soundEffectsSwitch = nullptr;
-
-    // Guests created since construction (the one allocation of a play tick).
-    uint64_t guestsCreated = 0;
-    // Warnings taken since construction, by cause.
-    uint64_t guestGiveUps = 0;
-    uint64_t dancerGiveUps = 0;
-
-private:
-    void titleTick();
-    void roundEndTick();
-    void gameOverTick();
-    void guestGivesUp(int t);
-    void dancerGivesUp(int d);
-    void continueAfterBox();
-    Sprite* addPanel(int32_t w, int32_t h, float x, float y);
-    void buildTables();
-    void buildDancers();
-    void buildBubbleSet();
-
-    // The images the game painted itself (HUD panels), owned here.
-    Image* panelImages[3] = {};
 };
 
 }  // namespace zorvik

@@ -3,8 +3,8 @@
 #include "game/bartender.h"
 
 #include "engine/input.h"
-#include "game/bar_game.h"
 #include "engine/sprite.h"
+#include "game/bar_game.h"
 
 namespace zorvik {
 
@@ -91,6 +91,57 @@ void BartenderPosition::showPose(Sprite& sprite, Pose pose) const {
         sprite.setFrameRange(e.firstFrame, e.lastFrame);
         sprite.setTicksPerFrame(e.ticksPerFrame);
     }
+}
+
+// The bartender's part of a play tick: his place decides what Space does there, and his
+// pose follows.
+void BarGame::bartenderStep() {
+    using Pose = BartenderPosition::Pose;
+    GameScenes& s = gameScenes;
+    Pose pose = inputState.fireHeld ? Pose::Active : Pose::Idle;
+    int32_t c = 0, r = 0;
+    bartender.cell(c, r);
+    play.tickStartColumn = c;
+    play.tickStartRow = r;
+    const bool atBooth = r == 0 && c == 1;
+
+    if (r == 0 && c != 1) gameSounds.boothLoop.stop();
+    if (atBooth) gameSounds.boothLoop.play();  // a loop that already sounds goes on
+
+    if (r == 1) {
+        const TableState& table = play.tables[c];
+        if (inputState.firePressed && play.drinks >= 1 && table.guest && table.drinksServed < 3) {
+            serve(c);
+        } else {
+            pose = Pose::Idle;
+        }
+    } else if (c == 0) {
+        if (play.actionCountdown > 0) {
+            play.actionCountdown -= 1;
+            pose = Pose::Refill;
+        } else {
+            if (inputState.firePressed && play.drinks != kTrayCapacity) {
+                play.drinks = kTrayCapacity;
+                play.actionCountdown = 20;
+            }
+            pose = Pose::Idle;
+        }
+    } else if (atBooth) {
+        if (play.actionCountdown > 0) {
+            play.actionCountdown -= 1;
+            pose = Pose::Active;
+            if (play.actionCountdown == 0) {
+                s.speakersOverlay->setBlink(false);
+                s.speakersOverlay->visible = false;
+            }
+        } else if (inputState.firePressed) {
+            startMusic();
+        }
+    }
+
+    bartender.move(pose);
+    bartender.showPose(*s.bartenderSprite, pose);
+    s.crateSprite->visible = atBooth;
 }
 
 }  // namespace zorvik

@@ -1,25 +1,27 @@
 // Music and dancers: the neon sign, starting the music at the DJ booth, and the dancers
 // who ask for music and give up when it does not come.
-#include "game/bar_game.h"
 #include "engine/sprite.h"
+#include "game/bar_game.h"
 
 namespace zorvik {
 
 void BarGame::neonSign() {
+    Sprite* neon = gameScenes.neonOverlay;
     const uint32_t r = nextRandom();
-    const uint32_t k = neonOverlay->visible ? 5 : 17;
+    const uint32_t k = neon->visible ? 5 : 17;
     if (r % k == 0) {
-        neonBuzz[nextRandom() % 3].play();
-        neonOverlay->visible = !neonOverlay->visible;
+        gameSounds.neonBuzz[nextRandom() % 3].play();
+        neon->visible = !neon->visible;
     }
 }
 
 void BarGame::startMusic() {
-    scoreCounter->add(18);
+    GameScenes& s = gameScenes;
+    s.scoreCounter->add(18);
     for (int d = 0; d < kDancers; ++d) {
-        DancerSlot& slot = dancers[d];
-        if (slot.timer == -1) continue;
-        slot.timer = int32_t(nextRandom() % 40);
+        if (play.dancerTimers[d] == -1) continue;
+        DancerNodes& slot = s.dancers[d];
+        play.dancerTimers[d] = int32_t(nextRandom() % 40);
         slot.bubble->visible = false;
         slot.notesIcon->visible = false;
         slot.skull->visible = false;
@@ -27,55 +29,57 @@ void BarGame::startMusic() {
         slot.dancer->setFrameRange(kDancerLayout[d].firstDanceFrame,
                                    kDancerLayout[d].lastDanceFrame);
     }
-    speakersOverlay->visible = true;
-    speakersOverlay->setBlinkPeriod(3);
-    speakersOverlay->setBlink(true);
-    actionCountdown = 10;
-    jingles[nextRandom() % 5].play();
+    s.speakersOverlay->visible = true;
+    s.speakersOverlay->setBlinkPeriod(3);
+    s.speakersOverlay->setBlink(true);
+    play.actionCountdown = 10;
+    gameSounds.jingles[nextRandom() % 5].play();
 }
 
 int32_t BarGame::danceThreshold() const {
-    const int32_t l = levelCounter->get();
+    const int32_t l = gameScenes.levelCounter->get();
     return l <= 10 ? 300 : 300 / (l - 10);
 }
 
 void BarGame::updateDancers() {
     const int32_t b = danceThreshold();
     for (int d = 0; d < kDancers; ++d) {
-        DancerSlot& slot = dancers[d];
-        if (slot.timer == -1) continue;
+        int32_t& timer = play.dancerTimers[d];
+        if (timer == -1) continue;
+        DancerNodes& slot = gameScenes.dancers[d];
         const int32_t standing = kDancerLayout[d].standingFrame();
         // Equality tests: a timer that starts past a mark never triggers it.
-        if (slot.timer == 80) slot.dancer->setFrameRange(standing, standing);
-        if (slot.timer == b - 10) {
+        if (timer == 80) slot.dancer->setFrameRange(standing, standing);
+        if (timer == b - 10) {
             slot.bubble->visible = true;
             slot.notesIcon->visible = true;
             slot.notesIcon->setBlink(false);
             slot.dancer->setFrameRange(standing, standing);
         }
-        if (slot.timer == b + 40) slot.notesIcon->setBlink(true);
-        if (slot.timer == b + 80) dancerGivesUp(d);
-        slot.timer += 1;
+        if (timer == b + 40) slot.notesIcon->setBlink(true);
+        if (timer == b + 80) dancerGivesUp(d);
+        timer += 1;
     }
 }
 
 void BarGame::dancerGivesUp(int d) {
-    for (DancerSlot& slot : dancers) {
+    GameScenes& s = gameScenes;
+    for (DancerNodes& slot : s.dancers) {
         slot.notesIcon->visible = false;
         slot.bubble->visible = false;
     }
-    for (Table& table : tables) table.tableSkull->setBlink(false);
-    warningSound.play();
-    DancerSlot& slot = dancers[d];
+    for (TableNodes& table : s.tables) table.tableSkull->setBlink(false);
+    gameSounds.warningSound.play();
+    DancerNodes& slot = s.dancers[d];
     slot.bubble->visible = true;
     slot.notesIcon->visible = false;
     slot.skull->visible = true;
-    warningsCounter->add(-1);
-    dancerGiveUps += 1;
-    boothLoop.stop();
-    speakersOverlay->visible = false;
-    roundClean = false;
-    roundOver = true;
+    s.warningsCounter->add(-1);
+    play.dancerGiveUps += 1;
+    gameSounds.boothLoop.stop();
+    s.speakersOverlay->visible = false;
+    play.roundClean = false;
+    play.roundOver = true;
 }
 
 }  // namespace zorvik

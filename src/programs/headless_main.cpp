@@ -12,9 +12,9 @@
 #include <iostream>
 #include <string>
 
+#include "record/recording.h"
 #include "shell/commands.h"
 #include "shell/headless/headless_session.h"
-#include "record/recording.h"
 #include "shell/headless/key_script.h"
 #include "shell/headless/recording_runs.h"
 

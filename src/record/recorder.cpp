@@ -88,13 +88,13 @@ uint32_t Recorder::reading(GameLoop& loop, ClockUse use, uint32_t now) {
 
 void Recorder::tickBegins(GameLoop&) {
     roundStarted = false;
-    timeUpAtBegin = game->roundClock.timeUp;
+    timeUpAtBegin = game->scenes().roundClock.timeUp;
     startPending = false;
     if (active) {
         const Between now = between();
         const Between& was = atTickEnd;
-        if (now.requested != was.requested || now.score != was.score ||
-            now.level != was.level || now.warnings != was.warnings || now.idle != was.idle) {
+        if (now.requested != was.requested || now.score != was.score || now.level != was.level ||
+            now.warnings != was.warnings || now.idle != was.idle) {
             if (gameOver) {
                 writer.newGame();
             } else {
@@ -119,15 +119,15 @@ void Recorder::beforeUpdate(GameLoop& loop) {
     if (active || !game->startRequested || game->stopwatchRunning) return;
     startPending = true;
     pendingStart = StartState{};
-    pendingStart.randomState = game->random.state;
+    const BarGame::Inheritance in = game->inheritance();
+    pendingStart.randomState = in.randomState;
     pendingStart.baseTime = loop.baseTime;
     pendingStart.tickCount = loop.tickCount;
     pendingStart.bestScore = best ? uint32_t(best->get()) : 0;
     pendingStart.playTime = playTimeThisRun;
     pendingStart.tickOrdinal = loop.ticksRun;
-    pendingStart.neonLit = game->neonOverlay->visible;
-    const Scene* scenes[3] = {&game->playScene, &game->roundEndScene, &game->gameOverScene};
-    for (int i = 0; i < 3; ++i) pendingStart.holds[i] = {scenes[i]->onHold, scenes[i]->holdTicks};
+    pendingStart.neonLit = in.neonLit;
+    for (int i = 0; i < 3; ++i) pendingStart.holds[i] = {in.holds[i].onHold, in.holds[i].ticks};
 }
 
 void Recorder::begin() {
@@ -137,22 +137,22 @@ void Recorder::begin() {
     writer.restart();
     active = true;
     gameOver = false;
-    gamesEndedBefore = game->gamesEnded;
+    gamesEndedBefore = game->view().gamesEnded;
 }
 
 void Recorder::tickEnds(GameLoop&) {
     if (!active && startPending && !game->startRequested &&
-        game->requestedScene == &game->playScene) {
+        game->requestedScene == &game->scenes().playScene) {
         begin();
     }
     if (active) {
         if (roundStarted) writer.reading(op::kRoundStart, roundStartOffset);
         // The reading that found the time up is the one that decides the round's end.
-        if (game->roundClock.timeUp && (!timeUpAtBegin || roundStarted))
+        if (game->scenes().roundClock.timeUp && (!timeUpAtBegin || roundStarted))
             writer.reading(op::kTimeUp, roundClockOffset);
         writer.tick(keys);
         ++current.result.ticks;
-        if (!gameOver && game->gamesEnded != gamesEndedBefore) {
+        if (!gameOver && game->view().gamesEnded != gamesEndedBefore) {
             gameOver = true;
             captureResult();
         }
@@ -164,8 +164,9 @@ void Recorder::tickEnds(GameLoop&) {
 void Recorder::captureResult() {
     Result& r = current.result;
     r.ended = gameOver;
-    r.score = gameOver ? game->lastGameScore : game->score();
-    r.level = gameOver ? game->lastGameLevel : game->level();
+    const GameView v = game->view();
+    r.score = gameOver ? v.lastGameScore : game->score();
+    r.level = gameOver ? v.lastGameLevel : game->level();
     r.warnings = game->warningsLeft();
 }
 

@@ -52,7 +52,7 @@ private:
 
     BarGame* game = nullptr;
     bool active = false;
-    bool gameOver = false;  // the game is over; the stopwatch's stop ends the recording
+    bool gameOver = false;      // the game is over; the stopwatch's stop ends the recording
     bool cutAfterTick = false;  // the result is already that of the last tick
     Recording current;
     OpWriter writer{current.ops};

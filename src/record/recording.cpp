@@ -96,8 +96,10 @@ bool eventFor(uint8_t k, uint8_t held, KeyEvent& out) {
     const Parts p = parts(k), h = parts(held);
     const bool buttonsHeld = p.fire == h.fire && p.enter == h.enter;
     if (buttonsHeld && (p.h == 0) != (p.v == 0)) {
-        out = p.h == 1 ? KeyEvent::Right : p.h == 2 ? KeyEvent::Left
-              : p.v == 1 ? KeyEvent::Down : KeyEvent::Up;
+        out = p.h == 1   ? KeyEvent::Right
+              : p.h == 2 ? KeyEvent::Left
+              : p.v == 1 ? KeyEvent::Down
+                         : KeyEvent::Up;
         return true;
     }
     if (p.h != 0 || p.v != 0) return false;
@@ -272,7 +274,8 @@ bool OpReader::next(Op& out, std::string& why) {
         uint32_t v = 0;
         if (!number(v)) return false;
         if (v == 0) {
-            why = "the file is damaged (an empty run of ticks at byte " + std::to_string(out.at) + ")";
+            why = "the file is damaged (an empty run of ticks at byte " + std::to_string(out.at) +
+                  ")";
             return false;
         }
         out.kind = kind;
@@ -286,7 +289,8 @@ bool OpReader::next(Op& out, std::string& why) {
         case op::kNewGame: out.kind = Kind::NewGame; return true;
         case op::kKeys:
             if (pos >= bytes.size() || bytes[pos] >= op::kKeyStates) {
-                why = "the file is damaged (keys out of range at byte " + std::to_string(out.at) + ")";
+                why = "the file is damaged (keys out of range at byte " + std::to_string(out.at) +
+                      ")";
                 return false;
             }
             out.kind = Kind::Keys;
@@ -438,8 +442,8 @@ bool decode(const uint8_t* data, size_t size, Recording& out, std::string& why) 
     }
     if (!why.empty()) return false;
     if (ticks != r.result.ticks) {
-        why = "the file is damaged (it holds " + std::to_string(ticks) + " ticks, its header says " +
-              std::to_string(r.result.ticks) + ")";
+        why = "the file is damaged (it holds " + std::to_string(ticks) +
+              " ticks, its header says " + std::to_string(r.result.ticks) + ")";
         return false;
     }
     out = std::move(r);

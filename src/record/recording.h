@@ -99,23 +99,39 @@ constexpr uint8_t kKeyStates = 81;
 }  // namespace op
 
 enum class KeyEvent : uint8_t {
-    Right, Left, Down, Up,
-    SpacePress, SpaceTap, SpaceRelease,
-    ReturnPress, ReturnTap, ReturnRelease,
+    Right,
+    Left,
+    Down,
+    Up,
+    SpacePress,
+    SpaceTap,
+    SpaceRelease,
+    ReturnPress,
+    ReturnTap,
+    ReturnRelease,
     Count
 };
 
 // One op as read back; the key events come back as the ticks they stand for.
 struct Op {
     enum class Kind : uint8_t {
-        Ticks, Keys, RoundStart, TimeUp, Stopwatch, Rebase, Backlog, Pause, Resume, NewGame,
+        Ticks,
+        Keys,
+        RoundStart,
+        TimeUp,
+        Stopwatch,
+        Rebase,
+        Backlog,
+        Pause,
+        Resume,
+        NewGame,
         Repeat
     };
     Kind kind = Kind::Ticks;
-    uint32_t ticks = 0;   // Ticks (as held), Repeat (as the tick before): how many; Keys: 1
-    uint8_t keys = 0;     // Keys: the packed key state of the tick
-    int32_t offset = 0;   // the readings: from the schedule
-    size_t at = 0;        // byte position in the op stream
+    uint32_t ticks = 0;  // Ticks (as held), Repeat (as the tick before): how many; Keys: 1
+    uint8_t keys = 0;    // Keys: the packed key state of the tick
+    int32_t offset = 0;  // the readings: from the schedule
+    size_t at = 0;       // byte position in the op stream
 };
 
 // Reads the op stream in order. `next` is false at the end or, with a reason, when the

@@ -53,22 +53,21 @@ private:
 
 Replay::Replay(const Recording& recording, BarGame& g) : rec(recording), game(g), ops(rec.ops) {
     game.tap = this;
-    game.soundEffectsSwitch = &effectsOn;
+    game.setSoundEffectsSwitch(&effectsOn);
     ReplayGlobals globals(input, playTime);
     // A new game on the title, as the player's game stood when the start command came.
     game.newGame();
     for (int i = 0; i < 1000; ++i) {
-        if (game.currentScene() == &game.titleScene && !game.titleScene.onHold) break;
+        const Scene& title = game.scenes().titleScene;
+        if (game.currentScene() == &title && !title.onHold) break;
         game.runTick();
     }
     warmingUp = false;
-    game.random.state = rec.start.randomState;
-    game.neonOverlay->visible = rec.start.neonLit;
-    Scene* scenes[3] = {&game.playScene, &game.roundEndScene, &game.gameOverScene};
-    for (int i = 0; i < 3; ++i) {
-        scenes[i]->onHold = rec.start.holds[i].onHold;
-        scenes[i]->holdTicks = rec.start.holds[i].ticks;
-    }
+    BarGame::Inheritance in;
+    in.randomState = rec.start.randomState;
+    in.neonLit = rec.start.neonLit;
+    for (int i = 0; i < 3; ++i) in.holds[i] = {rec.start.holds[i].onHold, rec.start.holds[i].ticks};
+    game.inherit(in);
     game.baseTime = rec.start.baseTime;
     game.tickCount = rec.start.tickCount;
     game.startRequested = true;
@@ -76,7 +75,7 @@ Replay::Replay(const Recording& recording, BarGame& g) : rec(recording), game(g)
     game.stopwatchRunning = false;
     game.stopwatchStart = 0;
     playTimeThisRun = rec.start.playTime;
-    gamesEndedBefore = game.gamesEnded;
+    gamesEndedBefore = game.view().gamesEnded;
 }
 
 Replay::~Replay() {
@@ -147,7 +146,7 @@ uint32_t Replay::reading(GameLoop&, ClockUse what, uint32_t now) {
 
 void Replay::tickBegins(GameLoop&) {
     if (warmingUp) return;
-    timeUpAtBegin = game.roundClock.timeUp;
+    timeUpAtBegin = game.scenes().roundClock.timeUp;
     timeUpUsed = false;
     roundStarted = pendingStart;
     // The stopwatch follows `playing` at the start of the next pass, and a pass runs at
@@ -176,8 +175,9 @@ void Replay::tickEnds(GameLoop&) {
         mismatch("the recording ends a round" + atTick() + ", the re-played game does not");
         pendingTimeUp = false;
     }
-    const bool timeUpNow = game.roundClock.timeUp && (!timeUpAtBegin || roundStarted);
-    if (timeUpUsed && !game.roundClock.timeUp)
+    const bool timeUp = game.scenes().roundClock.timeUp;
+    const bool timeUpNow = timeUp && (!timeUpAtBegin || roundStarted);
+    if (timeUpUsed && !timeUp)
         mismatch("the recording ends a round" + atTick() + ", the re-played game does not");
     if (timeUpNow && !timeUpUsed && verdict == Verdict::Match) {
         // Even the earliest readings an honest run could make have run the round's time
@@ -187,11 +187,12 @@ void Replay::tickEnds(GameLoop&) {
     ++ticks;
     ++ticksSinceEvent;
     ++ticksSinceTakeBack;
-    if (!gameOver && game.gamesEnded != gamesEndedBefore) {
+    const GameView v = game.view();
+    if (!gameOver && v.gamesEnded != gamesEndedBefore) {
         gameOver = true;
-        atEnd.score = game.lastGameScore;
-        atEnd.level = game.lastGameLevel;
-        atEnd.warnings = game.warningsLeft();
+        atEnd.score = v.lastGameScore;
+        atEnd.level = v.lastGameLevel;
+        atEnd.warnings = v.warnings;
     }
 }
 
@@ -213,7 +214,8 @@ void Replay::event(const Op& o) {
         case Kind::TimeUp: {
             bool& pending = o.kind == Kind::RoundStart ? pendingStart : pendingTimeUp;
             if (pending) {
-                refuse("the file is damaged (two round-clock readings for one tick" + atTick() + ")");
+                refuse("the file is damaged (two round-clock readings for one tick" + atTick() +
+                       ")");
                 return;
             }
             pending = true;
@@ -222,7 +224,8 @@ void Replay::event(const Op& o) {
         }
         case Kind::Stopwatch:
             if (game.isPaused()) {
-                if (checking) refuse("a stopwatch reading" + atTick() + " while the game is paused");
+                if (checking)
+                    refuse("a stopwatch reading" + atTick() + " while the game is paused");
                 return;
             }
             if (game.playing == game.stopwatchRunning) {
@@ -326,8 +329,7 @@ bool Replay::step() {
 }
 
 Verdict Replay::run() {
-    while (step()) {
-    }
+    while (step()) {}
     return verdict;
 }
 

@@ -21,9 +21,11 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
+#include "shell/after_dialog.h"
 #include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
 #include "shell/high_score_steps.h"
 #include "shell/sound_levels.h"
 #include "ui/button_bar.h"
@@ -40,7 +42,6 @@ bool infoPending = false;
 uint32_t playTimeAtBest = 0;
 uint32_t storedPlayTime = 0;
 uint32_t playTimeSaved = 0;
-bool f1FromDialog = false;
 
 namespace {
 
@@ -49,13 +50,6 @@ namespace {
 // of overwriting each other. Unsaved time stays pending for the next try.
 void savePlayTime() {
     if (settings.addDword("time", playTimeThisRun - playTimeSaved)) playTimeSaved = playTimeThisRun;
-}
-
-// After every modal dialog: keys that answered it, or were pressed or held while it was
-// open, reach the game only after a release and a new press.
-void keysFromDialog() {
-    inputState.holdKeysFromDialog();
-    f1FromDialog = platform::keyboard().asyncKeyState(platform::vk::F1) != 0;
 }
 
 std::string serverOverride;  // --server: all three endpoints for this run
@@ -96,10 +90,7 @@ void openRegistrationDialog() {
     hooks.playTimeAtBest = playTimeAtBest;
     hooks.totalPlayTime = playTimeThisRun + storedPlayTime;
     hooks.clearScores = [] {
-        if (game) {
-            game->scoreCounter->set(0);
-            game->lastGameScore = 0;
-        }
+        if (game) game->clearScores();
         bestScore.set(0);
     };
     hooks.storeLastLogin = [](const std::string& login) {
@@ -114,6 +105,12 @@ void openWebPage(const char* pathAndQuery) {
     std::string base = online::config.redirectServer;
     while (!base.empty() && base.back() == '/') base.pop_back();
     online::openUrl(base + pathAndQuery);
+}
+
+// The redirect page that sends the player on to the site behind a button.
+void openRedirect(const char* button) {
+    openWebPage(
+        ("/redirect.asp?gameid=" + std::to_string(report::kGameId) + "&button=" + button).c_str());
 }
 
 void requestInfo(const char* captionKey, const char* bodyKey) {
@@ -207,17 +204,28 @@ BarGame* createGame() {
             "wrongly. Reinstalling it should help.\n";
         for (const std::string& p : assetProblems()) text.append("\n").append(p);
         platform::dialogs().messageBox(text, "Zorvik", platform::MessageButtons::Ok);
-        barGame->rebase();
-        keysFromDialog();
+        afterDialog(*barGame);
     }
-    barGame->soundEffectsSwitch = &soundEffectsOn;
+    barGame->setSoundEffectsSwitch(&soundEffectsOn);
     game = barGame;
     return barGame;
 }
 
+namespace {
+
+// The window's own commands go on under a recording on show; the game's end it.
+bool keepsRecordingOnShow(uint16_t id) {
+    return (id >= command::kZoom1 && id <= command::kZoomLast) || id == command::kZoomIn ||
+           id == command::kZoomOut || id == command::kZoomReset || id == command::kFillScreen ||
+           id == command::kScreenshot || id == command::kSoundEffects || id == command::kVolume;
+}
+
+}  // namespace
+
 void actOnCommand(uint16_t id) {
     BarGame* barGame = game;
     if (!barGame) return;
+    if (watching && !keepsRecordingOnShow(id)) stopWatching();
     switch (id) {
         case command::kNewGame: barGame->newGame(); break;
         case command::kStart:
@@ -243,21 +251,18 @@ void actOnCommand(uint16_t id) {
             break;
         case command::kSendGame:
             openSendGameDialog();
-            barGame->rebase();
-            keysFromDialog();
+            afterDialog(*barGame);
             break;
-        case command::kMakerSite: openWebPage("/redirect.asp?gameid=36&button=tolvo"); break;
-        case command::kClientSite: openWebPage("/redirect.asp?gameid=36&button=client"); break;
+        case command::kMakerSite: openRedirect("tolvo"); break;
+        case command::kClientSite: openRedirect("client"); break;
         case command::kSoundEffects: toggleSoundEffects(); break;
         case command::kHighScores:
             openHighScores();
-            barGame->rebase();
-            keysFromDialog();
+            afterDialog(*barGame);
             break;
         case command::kVolume:
             openVolumeDialog();
-            barGame->rebase();
-            keysFromDialog();
+            afterDialog(*barGame);
             break;
         default: desktopCommand(id); break;  // 0 is the blank filler button
     }
@@ -272,9 +277,9 @@ void shellPerPassSteps() {
     // score is kept by the game as well, so a new game started in the same tick as the
     // hold ended does not lose a new best.
     if (barGame->idle && !held) {
-        const int32_t finished = std::max(barGame->score(), barGame->lastGameScore);
+        const int32_t finished = std::max(barGame->score(), barGame->view().lastGameScore);
         noteFinishedGame(*barGame, finished);
-        barGame->lastGameScore = 0;
+        barGame->forgetLastGameScore();
         if (finished > bestScore.get()) {
             bestScore.set(finished);
             playTimeAtBest = playTimeThisRun;
@@ -285,35 +290,29 @@ void shellPerPassSteps() {
         barGame->run();  // the picture behind the question is current
         runRegistrationQuestion();
         registrationOffered = false;
-        barGame->rebase();
-        keysFromDialog();
+        afterDialog(*barGame);
         // Keys that answered the question must not act on the picture behind it. That is
         // the game-over scene, unless a new game was chosen during its holds: then it is
         // the title, and a hold left on the game-over scene would delay the next game's.
-        Scene* behind = barGame->currentScene();
-        (behind ? behind : &barGame->gameOverScene)->hold(20);
+        barGame->holdPicture(20);
     }
     if (registrationRequested) {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
-            barGame->rebase();
-            keysFromDialog();
+            afterDialog(*barGame);
         }
         registrationRequested = false;
     }
     // After the registration question and its dialog, so both can follow one game.
     if (askHighScoreName()) {
-        barGame->rebase();
-        keysFromDialog();
+        afterDialog(*barGame);
         // As after the question: the keys that typed the name must not act on the game.
-        Scene* behind = barGame->currentScene();
-        (behind ? behind : &barGame->gameOverScene)->hold(20);
+        barGame->holdPicture(20);
     }
     if (infoPending) {
         runInfoDialog();
         infoPending = false;
-        barGame->rebase();
-        keysFromDialog();
+        afterDialog(*barGame);
     }
     // Polled whichever window has the focus, on every pass that finds it down.
     // An F1 held since a dialog waits for its release.

@@ -5,14 +5,15 @@
 #include <cstdlib>
 
 #include "game/bar_game.h"
-#include "ui/main_window.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "shell/commands.h"
-#include "shell/sound_levels.h"
 #include "shell/desktop.h"
+#include "shell/sound_levels.h"
+#include "shell/watching.h"
 #include "sound/sound_effect.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {
@@ -48,12 +49,19 @@ void startProgram() {
     attachTextTable(*mainWindow);
     setUpDesktopMenu(*mainWindow);
     game = createGame();
+    watchStartupRecording();  // zorvik FILE
 }
 
 void runPass() {
     mainWindow->pumpMessages();
-    desktopPassStart();
-    game->run();
+    if (watching && watching->kind == Watching::Kind::Watch) {
+        // The player's game is frozen while a recording plays in its place.
+        watchingPass();
+    } else {
+        desktopPassStart();
+        game->run();
+        watchingPass();  // the title's attract mode shows over the title
+    }
     mainWindow->present();
     uint16_t command = mainWindow->takeCommand();
     if (command != 0) {
@@ -61,9 +69,11 @@ void runPass() {
         actOnCommand(command);
     }
     shellPerPassSteps();
+    attractPassEnd();
 }
 
 void endProgram() {
+    endWatching();
     shellShutdownStep();
     textTable.detachWindow();
     delete mainWindow;

@@ -27,10 +27,11 @@ void loadHighScores() {
 }
 
 void noteFinishedGame(const BarGame& game, int32_t finishedScore) {
-    if (game.gamesEnded == gamesLookedAt) return;
-    gamesLookedAt = game.gamesEnded;
+    const GameView view = game.view();
+    if (view.gamesEnded == gamesLookedAt) return;
+    gamesLookedAt = view.gamesEnded;
     if (highScores.placeFor(finishedScore) == 0) return;
-    pendingGame = HighScore{{}, finishedScore, game.lastGameLevel, int64_t(std::time(nullptr))};
+    pendingGame = HighScore{{}, finishedScore, view.lastGameLevel, int64_t(std::time(nullptr))};
     namePending = true;
 }
 

@@ -1,9 +1,9 @@
 // The bartender's moves over the grid and his actions at the bar and the booth.
 #include <gtest/gtest.h>
 
+#include "engine/sprite.h"
 #include "game/bartender.h"
 #include "game_fixture.h"
-#include "engine/sprite.h"
 
 using namespace zorvik;
 
@@ -97,70 +97,68 @@ TEST(BartenderPosition, NoSequenceOfPressesReachesTheHiddenCell) {
 
 TEST_F(GameTest, RefillWithFullTrayDoesNothing) {
     pressSpace();
-    game->bartenderStep();
-    EXPECT_EQ(game->drinks, 10);
-    EXPECT_EQ(game->actionCountdown, 0);
-    EXPECT_EQ(game->bartenderSprite->firstFrame, 4);  // the idle pose with the crate
+    rig->bartenderStep();
+    EXPECT_EQ(view().drinks, 10);
+    EXPECT_EQ(view().actionCountdown, 0);
+    EXPECT_EQ(game->scenes().bartenderSprite->firstFrame, 4);  // the idle pose with the crate
 }
 
 TEST_F(GameTest, RefillFillsAtOnceThenKeepsHimBentForTwentyTicks) {
-    game->drinks = 3;
+    state().drinks = 3;
     pressSpace();
-    game->bartenderStep();
-    game->trayCounter->set(game->drinks);
-    EXPECT_EQ(game->trayCounter->get(), 10);
-    EXPECT_EQ(game->actionCountdown, 20);
+    rig->bartenderStep();
+    scenes().trayCounter->set(view().drinks);
+    EXPECT_EQ(game->scenes().trayCounter->get(), 10);
+    EXPECT_EQ(view().actionCountdown, 20);
     for (int tick = 1; tick <= 20; ++tick) {
         clearKeys();
         inputState.horizontalPress = (tick % 2) ? +1 : 0;
         inputState.verticalPress = (tick % 2) ? 0 : +1;
-        game->bartenderStep();
-        int32_t column = -1, row = -1;
-        game->bartender->cell(column, row);
-        EXPECT_EQ(column, 0) << "tick " << tick;
-        EXPECT_EQ(row, 0) << "tick " << tick;
-        EXPECT_EQ(game->bartenderSprite->firstFrame, 5) << "tick " << tick;
+        rig->bartenderStep();
+        EXPECT_EQ(view().column, 0) << "tick " << tick;
+        EXPECT_EQ(view().row, 0) << "tick " << tick;
+        EXPECT_EQ(game->scenes().bartenderSprite->firstFrame, 5) << "tick " << tick;
     }
     // The countdown is over: the next press moves him.
     clearKeys();
     inputState.horizontalPress = +1;
-    game->bartenderStep();
-    EXPECT_EQ(game->bartender->column, 1);
+    rig->bartenderStep();
+    EXPECT_EQ(view().column, 1);
 }
 
 TEST_F(GameTest, SpaceHeldAtTheBarAfterRefillShowsTheIdlePose) {
-    game->drinks = 0;
+    state().drinks = 0;
     pressSpace();
-    game->bartenderStep();
+    rig->bartenderStep();
     for (int tick = 0; tick < 20; ++tick) {
         inputState.firePressed = 0;
-        game->bartenderStep();
+        rig->bartenderStep();
     }
     inputState.firePressed = 0;
     inputState.fireHeld = 1;
-    game->bartenderStep();
-    EXPECT_EQ(game->bartenderSprite->firstFrame, 4);
+    rig->bartenderStep();
+    EXPECT_EQ(game->scenes().bartenderSprite->firstFrame, 4);
 }
 
 TEST_F(GameTest, MusicKeepsHimAtTheTurntablesForTheActionAndHidesTheSpeakersAfter) {
     placeBartender(1, 0);
     pressSpace();
-    game->bartenderStep();
-    EXPECT_EQ(game->actionCountdown, 10);
-    EXPECT_TRUE(game->speakersOverlay->visible);
-    EXPECT_TRUE(game->speakersOverlay->blinking);
+    rig->bartenderStep();
+    EXPECT_EQ(view().actionCountdown, 10);
+    EXPECT_TRUE(game->scenes().speakersOverlay->visible);
+    EXPECT_TRUE(game->scenes().speakersOverlay->blinking);
     for (int tick = 1; tick <= 10; ++tick) {
         clearKeys();
         inputState.horizontalPress = -1;
-        game->bartenderStep();
-        EXPECT_EQ(game->bartender->column, 1) << "tick " << tick;
+        rig->bartenderStep();
+        EXPECT_EQ(view().column, 1) << "tick " << tick;
     }
-    EXPECT_FALSE(game->speakersOverlay->visible);
-    EXPECT_FALSE(game->speakersOverlay->blinking);
+    EXPECT_FALSE(game->scenes().speakersOverlay->visible);
+    EXPECT_FALSE(game->scenes().speakersOverlay->blinking);
     clearKeys();
     inputState.horizontalPress = -1;
-    game->bartenderStep();
-    EXPECT_EQ(game->bartender->column, 0);
+    rig->bartenderStep();
+    EXPECT_EQ(view().column, 0);
 }
 
 TEST_F(GameTest, CrateAndBoothLoopFollowTheCellTheTickStartsFrom) {
@@ -177,28 +175,28 @@ TEST_F(GameTest, CrateAndBoothLoopFollowTheCellTheTickStartsFrom) {
     inputState.horizontalPress = +1;
     inputState.verticalPress = -1;
     audio->clearEvents();
-    game->bartenderStep();
-    EXPECT_EQ(game->bartender->column, 1);
-    EXPECT_EQ(game->bartender->row, 0);
-    EXPECT_FALSE(game->crateSprite->visible);
+    rig->bartenderStep();
+    EXPECT_EQ(view().column, 1);
+    EXPECT_EQ(view().row, 0);
+    EXPECT_FALSE(game->scenes().crateSprite->visible);
     EXPECT_EQ(boothPlays(), 0);
     clearKeys();
-    game->bartenderStep();
-    EXPECT_TRUE(game->crateSprite->visible);
+    rig->bartenderStep();
+    EXPECT_TRUE(game->scenes().crateSprite->visible);
     EXPECT_EQ(boothPlays(), 1);
     // Leaving for the bar: that tick still starts at the booth; the crate hides and the
     // loop stops in the next one.
     inputState.horizontalPress = -1;
     audio->clearEvents();
-    game->bartenderStep();
-    EXPECT_TRUE(game->crateSprite->visible);
+    rig->bartenderStep();
+    EXPECT_TRUE(game->scenes().crateSprite->visible);
     bool stopped = false;
     for (const auto& e : audio->events)
         stopped |= e.kind == platform::headless::AudioEvent::Kind::SimpleStop;
     EXPECT_FALSE(stopped);
     clearKeys();
-    game->bartenderStep();
-    EXPECT_FALSE(game->crateSprite->visible);
+    rig->bartenderStep();
+    EXPECT_FALSE(game->scenes().crateSprite->visible);
     stopped = false;
     for (const auto& e : audio->events)
         stopped |= e.kind == platform::headless::AudioEvent::Kind::SimpleStop;

@@ -15,40 +15,40 @@ struct Timeline {
     bool everAsked = false;
 };
 
-Timeline runSlot(BarGame& game, int d, int32_t from, int32_t until) {
+Timeline runSlot(GameRig& rig, const BarGame& game, int d, int32_t from, int32_t until) {
     Timeline line;
-    BarGame::DancerSlot& slot = game.dancers[d];
-    slot.timer = from;
-    while (slot.timer <= until) {
-        const int32_t timer = slot.timer;
-        const bool notesBefore = slot.notesIcon->visible;
+    const DancerNodes& slot = game.scenes().dancers[d];
+    rig.state().dancerTimers[d] = from;
+    while (game.view().dancers[d].timer <= until) {
+        const GameView before = game.view();
+        const int32_t timer = before.dancers[d].timer;
         const bool blinkBefore = slot.notesIcon->blinking;
-        const int32_t warnings = game.warningsLeft();
-        game.updateDancers();
-        if (!notesBefore && slot.notesIcon->visible && line.asked < 0) line.asked = timer;
+        rig.updateDancers();
+        const GameView after = game.view();
+        if (!before.dancers[d].asking && after.dancers[d].asking && line.asked < 0)
+            line.asked = timer;
         if (!blinkBefore && slot.notesIcon->blinking && line.blinked < 0) line.blinked = timer;
-        if (game.warningsLeft() < warnings && line.gaveUp < 0) line.gaveUp = timer;
-        line.everAsked |= slot.notesIcon->visible;
+        if (after.warnings < before.warnings && line.gaveUp < 0) line.gaveUp = timer;
+        line.everAsked |= after.dancers[d].asking;
     }
     return line;
 }
 
 TEST_F(GameTest, DancerTimelineAtLevelsOneToTen) {
     for (int32_t level : {1, 10}) {
-        game->newRound();
+        rig->newRound();
         setLevel(level);
         benchDancers();
-        EXPECT_EQ(game->danceThreshold(), 300);
-        const Timeline line = runSlot(*game, 2, 280, 381);
+        EXPECT_EQ(view().danceThreshold, 300);
+        const Timeline line = runSlot(*rig, *game, 2, 280, 381);
         EXPECT_EQ(line.asked, 290) << level;
         EXPECT_EQ(line.blinked, 340) << level;
         EXPECT_EQ(line.gaveUp, 380) << level;
-        const BarGame::DancerSlot& slot = game->dancers[2];
-        EXPECT_TRUE(slot.skull->visible);
-        EXPECT_TRUE(slot.bubble->visible);
-        EXPECT_FALSE(slot.notesIcon->visible);
-        EXPECT_TRUE(game->roundOver);
-        EXPECT_FALSE(game->roundClean);
+        EXPECT_TRUE(view().dancers[2].gaveUp);
+        EXPECT_TRUE(game->scenes().dancers[2].bubble->visible);
+        EXPECT_FALSE(view().dancers[2].asking);
+        EXPECT_TRUE(view().roundOver);
+        EXPECT_FALSE(view().roundClean);
     }
 }
 
@@ -58,51 +58,52 @@ TEST_F(GameTest, ThresholdFallsFromLevelEleven) {
                                                   {15, 60},  {16, 50},  {20, 30}};
     for (auto [level, threshold] : kCases) {
         setLevel(level);
-        EXPECT_EQ(game->danceThreshold(), threshold) << "level " << level;
+        EXPECT_EQ(view().danceThreshold, threshold) << "level " << level;
     }
 }
 
 TEST_F(GameTest, AtLevelThirteenALateTimerNeverAsksAndGivesUpAtOneEighty) {
     setLevel(13);
     benchDancers();
-    const Timeline line = runSlot(*game, 0, 95, 181);
+    const Timeline line = runSlot(*rig, *game, 0, 95, 181);
     // The blink mark still passes, but the notes it would blink are never shown.
     EXPECT_FALSE(line.everAsked);
     EXPECT_EQ(line.gaveUp, 180);
-    EXPECT_TRUE(game->dancers[0].skull->visible);
-    EXPECT_TRUE(game->dancers[0].bubble->visible);
+    EXPECT_TRUE(view().dancers[0].gaveUp);
+    EXPECT_TRUE(game->scenes().dancers[0].bubble->visible);
 }
 
 TEST_F(GameTest, TwoDancersGivingUpInOneTickCostTwoWarningsAndHideTheOthers) {
     setLevel(5);
-    game->newRound();
-    game->dancers[0].timer = 380;
-    game->dancers[1].timer = 380;
-    game->dancers[2].timer = 295;  // asking
-    game->dancers[3].timer = 10;
-    game->dancers[2].notesIcon->visible = true;
-    game->dancers[2].bubble->visible = true;
-    game->updateDancers();
+    rig->newRound();
+    state().dancerTimers[0] = 380;
+    state().dancerTimers[1] = 380;
+    state().dancerTimers[2] = 295;  // asking
+    state().dancerTimers[3] = 10;
+    scenes().dancers[2].notesIcon->visible = true;
+    scenes().dancers[2].bubble->visible = true;
+    rig->updateDancers();
     EXPECT_EQ(game->warningsLeft(), 1);
-    EXPECT_EQ(game->dancerGiveUps, 2u);
-    EXPECT_FALSE(game->dancers[2].notesIcon->visible);
-    EXPECT_FALSE(game->dancers[2].bubble->visible);
-    EXPECT_TRUE(game->dancers[0].skull->visible);
-    EXPECT_TRUE(game->dancers[1].skull->visible);
+    EXPECT_EQ(view().dancerGiveUps, 2u);
+    EXPECT_FALSE(view().dancers[2].asking);
+    EXPECT_FALSE(game->scenes().dancers[2].bubble->visible);
+    EXPECT_TRUE(view().dancers[0].gaveUp);
+    EXPECT_TRUE(view().dancers[1].gaveUp);
 }
 
 TEST_F(GameTest, DancersOnTheFloorByLevel) {
     const std::pair<int32_t, int> kCases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {9, 4}};
     for (auto [level, used] : kCases) {
         setLevel(level);
-        game->newRound();
+        rig->newRound();
         int onFloor = 0;
-        for (const BarGame::DancerSlot& slot : game->dancers) {
-            const bool inUse = slot.timer != -1;
-            EXPECT_EQ(slot.dancer->visible, inUse);
+        const GameView v = view();
+        for (int d = 0; d < kDancers; ++d) {
+            const bool inUse = v.dancers[d].onFloor;
+            EXPECT_EQ(game->scenes().dancers[d].dancer->visible, inUse);
             if (inUse) {
-                EXPECT_GE(slot.timer, 80);
-                EXPECT_LE(slot.timer, 119);
+                EXPECT_GE(v.dancers[d].timer, 80);
+                EXPECT_LE(v.dancers[d].timer, 119);
             }
             onFloor += inUse;
         }
@@ -112,16 +113,17 @@ TEST_F(GameTest, DancersOnTheFloorByLevel) {
 
 TEST_F(GameTest, MusicWithoutAnAskingDancerPaysAndResetsEveryUsedTimer) {
     setLevel(2);
-    game->newRound();
-    game->startMusic();
+    rig->newRound();
+    rig->startMusic();
     EXPECT_EQ(game->score(), 18);
-    EXPECT_EQ(game->actionCountdown, 10);
-    for (int d = 0; d < BarGame::kDancers; ++d) {
-        const BarGame::DancerSlot& slot = game->dancers[d];
-        if (slot.timer == -1) continue;
-        EXPECT_LT(slot.timer, 40);
-        EXPECT_EQ(slot.dancer->firstFrame, BarGame::kDancerLayout[d].firstDanceFrame);
-        EXPECT_EQ(slot.dancer->lastFrame, BarGame::kDancerLayout[d].lastDanceFrame);
+    EXPECT_EQ(view().actionCountdown, 10);
+    const GameView v = view();
+    for (int d = 0; d < kDancers; ++d) {
+        if (!v.dancers[d].onFloor) continue;
+        EXPECT_LT(v.dancers[d].timer, 40);
+        const Sprite& dancer = *game->scenes().dancers[d].dancer;
+        EXPECT_EQ(dancer.firstFrame, kDancerLayout[d].firstDanceFrame);
+        EXPECT_EQ(dancer.lastFrame, kDancerLayout[d].lastDanceFrame);
     }
 }
 
@@ -130,15 +132,15 @@ TEST_F(GameTest, NeonSignNeverChangesWithoutABuzz) {
     int changes = 0;
     for (int tick = 0; tick < 2000; ++tick) {
         audio->clearEvents();
-        const bool before = game->neonOverlay->visible;
-        game->neonSign();
+        const bool before = view().neonLit;
+        rig->neonSign();
         int buzzes = 0;
         for (const auto& e : audio->events) {
             if (e.kind == platform::headless::AudioEvent::Kind::SimplePlay &&
                 (e.resource == 415 || e.resource == 416 || e.resource == 417))
                 ++buzzes;
         }
-        const bool changed = game->neonOverlay->visible != before;
+        const bool changed = view().neonLit != before;
         ASSERT_EQ(buzzes, changed ? 1 : 0) << tick;
         changes += changed;
     }

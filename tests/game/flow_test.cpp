@@ -2,34 +2,35 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/text_node.h"
+#include "game/boxes.h"
 #include "game_fixture.h"
 #include "graphics/animation_set.h"
 #include "graphics/image.h"
-#include "engine/sprite.h"
-#include "engine/text_node.h"
 
 using namespace zorvik;
 
 namespace {
 
 TEST_F(GameTest, BuildsEveryAssetFromTheEmbeddedResources) {
-    EXPECT_EQ(game->backgroundSet.frameCount(), 3);
-    EXPECT_EQ(game->numbersSet.frameCount(), 10);
-    EXPECT_EQ(game->titleSet.frameCount(), 1);
-    EXPECT_EQ(game->bartenderSet.frameCount(), 8);
-    EXPECT_EQ(game->guestSet.frameCount(), 8);
-    EXPECT_EQ(game->dancerSet.frameCount(), 12);
-    EXPECT_EQ(game->miscSet.frameCount(), 9);
-    EXPECT_EQ(game->bubbleSet.frameCount(), 8);
-    EXPECT_EQ(game->backgroundSet.frameAt(2)->width, 400);
-    EXPECT_EQ(game->backgroundSet.frameAt(2)->height, 300);
-    EXPECT_EQ(game->numbersSet.frameAt(0)->width, 24);
+    EXPECT_EQ(game->assets().backgroundSet.frameCount(), 3);
+    EXPECT_EQ(game->assets().numbersSet.frameCount(), 10);
+    EXPECT_EQ(game->assets().titleSet.frameCount(), 1);
+    EXPECT_EQ(game->assets().bartenderSet.frameCount(), 8);
+    EXPECT_EQ(game->assets().guestSet.frameCount(), 8);
+    EXPECT_EQ(game->assets().dancerSet.frameCount(), 12);
+    EXPECT_EQ(game->assets().miscSet.frameCount(), 9);
+    EXPECT_EQ(game->assets().bubbleSet.frameCount(), 8);
+    EXPECT_EQ(game->assets().backgroundSet.frameAt(2)->width, 400);
+    EXPECT_EQ(game->assets().backgroundSet.frameAt(2)->height, 300);
+    EXPECT_EQ(game->assets().numbersSet.frameAt(0)->width, 24);
 }
 
 TEST_F(GameTest, BubblesAreMirroredCopiesFadedOnce) {
-    const Image& faded = *game->miscSet.frameAt(4);
+    const Image& faded = *assets().miscSet.frameAt(4);
     for (uint16_t i = 0; i < 8; ++i) {
-        const Image& bubble = *game->bubbleSet.frameAt(i);
+        const Image& bubble = *assets().bubbleSet.frameAt(i);
         ASSERT_EQ(bubble.width, faded.width);
         ASSERT_EQ(bubble.height, faded.height);
         const bool mirrored = i == 2 || i == 3 || i == 6 || i == 7;
@@ -47,7 +48,7 @@ TEST_F(GameTest, BubblesAreMirroredCopiesFadedOnce) {
 TEST_F(GameTest, HudPanelsHaveClearCornersABorderAndAnInside) {
     const int32_t sizes[3][2] = {{82, 17}, {51, 18}, {98, 20}};
     for (int p = 0; p < 3; ++p) {
-        const Image& panel = *game->hudPanels[p]->image;
+        const Image& panel = *scenes().hudPanels[p]->image;
         const int32_t w = sizes[p][0], h = sizes[p][1];
         ASSERT_EQ(panel.width, w);
         ASSERT_EQ(panel.height, h);
@@ -65,59 +66,60 @@ TEST_F(GameTest, HudPanelsHaveClearCornersABorderAndAnInside) {
 
 TEST_F(GameTest, NewRoundStartsCleanWithAFreshClubPicture) {
     setLevel(3);
-    game->drinks = 2;
-    game->actionCountdown = 7;
+    state().drinks = 2;
+    state().actionCountdown = 7;
     seatGuest(1, 1, 50);
-    game->roundClean = false;
-    game->roundOver = true;
-    game->newRound();
-    EXPECT_TRUE(game->roundClean);
-    EXPECT_FALSE(game->roundOver);
-    EXPECT_TRUE(game->boxPending);
-    EXPECT_EQ(game->drinks, 10);
-    EXPECT_EQ(game->actionCountdown, 0);
-    EXPECT_EQ(game->bartender->column, 0);
-    EXPECT_EQ(game->bartender->row, 0);
-    for (const BarGame::Table& t : game->tables) {
-        EXPECT_EQ(t.guest, nullptr);
-        EXPECT_FALSE(t.thirstBubble->visible);
-        EXPECT_FALSE(t.tableSkull->visible);
+    state().roundClean = false;
+    state().roundOver = true;
+    rig->newRound();
+    EXPECT_TRUE(view().roundClean);
+    EXPECT_FALSE(view().roundOver);
+    EXPECT_TRUE(view().boxPending);
+    EXPECT_EQ(view().drinks, 10);
+    EXPECT_EQ(view().actionCountdown, 0);
+    EXPECT_EQ(view().column, 0);
+    EXPECT_EQ(view().row, 0);
+    for (int t = 0; t < kTables; ++t) {
+        EXPECT_FALSE(view().tables[t].seated);
+        EXPECT_FALSE(game->scenes().tables[t].thirstBubble->visible);
+        EXPECT_FALSE(game->scenes().tables[t].tableSkull->visible);
     }
     EXPECT_FALSE(game->idle);
     // The permanent nodes are back; the one new club picture waits for the next tick.
-    EXPECT_EQ(game->playScene.drawList.size(), game->playScene.permanentList.size());
-    EXPECT_EQ(game->playScene.pendingList.size(), 1);
+    EXPECT_EQ(game->scenes().playScene.drawList.size(),
+              game->scenes().playScene.permanentList.size());
+    EXPECT_EQ(game->scenes().playScene.pendingList.size(), 1);
 }
 
 TEST_F(GameTest, RoundRunningOutRaisesTheLevelOnce) {
     benchDancers();
-    game->roundClock.timeUp = true;
-    game->playTick();
+    scenes().roundClock.timeUp = true;
+    rig->playTick();
     EXPECT_EQ(game->level(), 2);
-    EXPECT_TRUE(game->roundOver);
-    EXPECT_TRUE(game->roundClean);
-    game->playTick();  // leaves for the round end
+    EXPECT_TRUE(view().roundOver);
+    EXPECT_TRUE(view().roundClean);
+    rig->playTick();  // leaves for the round end
     EXPECT_EQ(game->level(), 2);
-    EXPECT_FALSE(game->roundOver);
-    EXPECT_EQ(game->requestedScene, &game->roundEndScene);
+    EXPECT_FALSE(view().roundOver);
+    EXPECT_EQ(game->requestedScene, &game->scenes().roundEndScene);
 }
 
 TEST_F(GameTest, LastWarningHoldsThePlaySceneAndRequestsTheGameOver) {
     benchDancers();
-    game->warningsCounter->set(1);
+    scenes().warningsCounter->set(1);
     seatGuest(0, 0, 120);
-    game->playTick();
+    rig->playTick();
     EXPECT_EQ(game->warningsLeft(), 0);
     EXPECT_TRUE(game->idle);
-    EXPECT_TRUE(game->playScene.onHold);
-    EXPECT_EQ(game->playScene.holdTicks, 50u);
-    EXPECT_EQ(game->requestedScene, &game->gameOverScene);
+    EXPECT_TRUE(game->scenes().playScene.onHold);
+    EXPECT_EQ(game->scenes().playScene.holdTicks, 50u);
+    EXPECT_EQ(game->requestedScene, &game->scenes().gameOverScene);
 }
 
 TEST_F(GameTest, ScoreNeverEndsAPlayTickBelowZero) {
     benchDancers();
-    game->scoreCounter->set(-40);
-    game->playTick();
+    scenes().scoreCounter->set(-40);
+    rig->playTick();
     EXPECT_EQ(game->score(), 0);
 }
 
@@ -134,32 +136,32 @@ class RoundEnd : public GameTest, public ::testing::WithParamInterface<RoundEndC
 TEST_P(RoundEnd, BoxThenWaitOrReplay) {
     const RoundEndCase c = GetParam();
     setLevel(3);
-    game->roundClean = c.clean;
-    game->boxPending = true;
+    state().roundClean = c.clean;
+    state().boxPending = true;
     game->idle = false;
-    game->drinks = 2;
-    game->current = &game->roundEndScene;
-    game->roundEndScene.onHold = false;
+    state().drinks = 2;
+    game->current = &scenes().roundEndScene;
+    scenes().roundEndScene.onHold = false;
     screenImage.fillPixels(0xFF102030);
-    game->requestedScene = &game->roundEndScene;
+    game->requestedScene = &scenes().roundEndScene;
 
     game->update();  // the tick the scene enters: the box, and the hold
-    EXPECT_TRUE(game->roundEndScene.onHold) << c.what;
-    EXPECT_EQ(game->roundEndScene.holdTicks, 50u) << c.what;
-    EXPECT_FALSE(game->boxPending) << c.what;
-    EXPECT_EQ(game->roundEndText->visible, c.clean) << c.what;
+    EXPECT_TRUE(game->scenes().roundEndScene.onHold) << c.what;
+    EXPECT_EQ(game->scenes().roundEndScene.holdTicks, 50u) << c.what;
+    EXPECT_FALSE(view().boxPending) << c.what;
+    EXPECT_EQ(game->scenes().roundEndText->visible, c.clean) << c.what;
     const bool boxPainted = screenImage.row(135)[133] == 0xFFFFFFFFu;
     EXPECT_EQ(boxPainted, c.clean) << c.what;
 
     // The hold is over.
-    game->roundEndScene.onHold = false;
-    game->roundEndScene.holdTicks = 0;
+    scenes().roundEndScene.onHold = false;
+    scenes().roundEndScene.holdTicks = 0;
     if (c.spaceAfterHold) pressSpace();
     game->update();
-    EXPECT_EQ(game->requestedScene == &game->playScene, c.replays) << c.what;
-    EXPECT_EQ(game->drinks, c.replays ? 10 : 2) << c.what;
+    EXPECT_EQ(game->requestedScene == &game->scenes().playScene, c.replays) << c.what;
+    EXPECT_EQ(view().drinks, c.replays ? 10 : 2) << c.what;
     if (c.replays) {
-        EXPECT_FALSE(game->roundEndText->visible) << c.what;
+        EXPECT_FALSE(game->scenes().roundEndText->visible) << c.what;
     }
     EXPECT_EQ(game->level(), 3) << c.what;  // the level was raised in the play tick
 }
@@ -171,32 +173,32 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundEndCase{"a warning replays the round by itself", false, false, true}));
 
 TEST_F(GameTest, GameOverPaintsTheScoreBoxHoldsThenReturnsToTheTitleOnSpace) {
-    game->scoreCounter->set(345);
+    scenes().scoreCounter->set(345);
     game->idle = true;
-    game->boxPending = true;
-    game->current = &game->gameOverScene;
-    game->gameOverScene.onHold = false;
-    game->requestedScene = &game->gameOverScene;
+    state().boxPending = true;
+    game->current = &scenes().gameOverScene;
+    scenes().gameOverScene.onHold = false;
+    game->requestedScene = &scenes().gameOverScene;
     screenImage.fillPixels(0xFF102030);
     pressSpace();  // a key in the entering tick does not skip the box
     game->update();
-    EXPECT_EQ(game->gameOverScene.holdTicks, 60u);
+    EXPECT_EQ(game->scenes().gameOverScene.holdTicks, 60u);
     EXPECT_EQ(screenImage.row(135)[216 + 33 + 28 - 1], 0xFFFFFFFFu);
-    EXPECT_EQ(game->requestedScene, &game->gameOverScene);
-    game->gameOverScene.onHold = false;
+    EXPECT_EQ(game->requestedScene, &game->scenes().gameOverScene);
+    scenes().gameOverScene.onHold = false;
     clearKeys();
     game->update();
-    EXPECT_EQ(game->requestedScene, &game->gameOverScene);  // no key: it waits
+    EXPECT_EQ(game->requestedScene, &game->scenes().gameOverScene);  // no key: it waits
     pressSpace();
     game->update();
-    EXPECT_EQ(game->requestedScene, &game->titleScene);
+    EXPECT_EQ(game->requestedScene, &game->scenes().titleScene);
     EXPECT_EQ(game->score(), 0);
 }
 
 TEST(BoxWidth, GrowsFourteenPixelsPerDigit) {
     const std::pair<int32_t, int32_t> kCases[] = {
         {0, 0}, {9, 0}, {10, 14}, {99, 14}, {100, 28}, {12345, 56}, {2147483647, 126}};
-    for (auto [value, extra] : kCases) EXPECT_EQ(BarGame::boxExtraWidth(value), extra) << value;
+    for (auto [value, extra] : kCases) EXPECT_EQ(boxExtraWidth(value), extra) << value;
 }
 
 // Where a white rectangle painted on a known background ends on a row.
@@ -216,14 +218,14 @@ TEST_F(GameTest, ScoreBoxIsThirtyThreeWideForOneDigitAndGrowsWithTheScore) {
     const std::pair<int32_t, int32_t> kCases[] = {{0, 33}, {7, 33}, {90, 47}, {1234, 75}};
     for (auto [score, width] : kCases) {
         screenImage.fillPixels(0xFF102030);
-        game->scoreCounter->set(score);
-        game->paintScoreBox();
+        scenes().scoreCounter->set(score);
+        paintScoreBox(*scenes().scoreCounter);
         EXPECT_EQ(firstWhite(135), 216) << score;
         EXPECT_EQ(lastWhite(135), 216 + width - 1) << score;
         EXPECT_EQ(screenImage.row(136)[217], 0xFF000000u);
         // The counter is back in its place on the HUD.
-        EXPECT_EQ(game->scoreCounter->ix, 143);
-        EXPECT_EQ(game->scoreCounter->iy, 275);
+        EXPECT_EQ(game->scenes().scoreCounter->ix, 143);
+        EXPECT_EQ(game->scenes().scoreCounter->iy, 275);
     }
 }
 
@@ -233,19 +235,19 @@ TEST_F(GameTest, LevelBoxForLevelTenIsFourteenPixelsWiderThanForNine) {
     for (int32_t level : {9, 10}) {
         screenImage.fillPixels(0xFF102030);
         setLevel(level);
-        game->paintLevelBox();
+        paintLevelBox(*scenes().levelCounter, assets().miscSet);
         EXPECT_EQ(firstWhite(135), 133);
         right[i++] = lastWhite(135);
-        EXPECT_EQ(game->levelCounter->ix, -339);
+        EXPECT_EQ(game->scenes().levelCounter->ix, -339);
     }
     EXPECT_EQ(right[0], 133 + 118 - 1);
     EXPECT_EQ(right[1] - right[0], 14);
 }
 
 TEST_F(GameTest, NewGameResetsTheCountersAndReturnsToTheTitle) {
-    game->scoreCounter->set(321);
+    scenes().scoreCounter->set(321);
     setLevel(6);
-    game->warningsCounter->set(1);
+    scenes().warningsCounter->set(1);
     game->newGame();
     EXPECT_EQ(game->score(), 0);
     EXPECT_EQ(game->level(), 1);
@@ -253,18 +255,18 @@ TEST_F(GameTest, NewGameResetsTheCountersAndReturnsToTheTitle) {
     EXPECT_TRUE(game->idle);
     EXPECT_TRUE(game->awaitingStart);
     EXPECT_FALSE(game->startRequested);
-    EXPECT_EQ(game->requestedScene, &game->titleScene);
+    EXPECT_EQ(game->requestedScene, &game->scenes().titleScene);
 }
 
 TEST(MissingAssets, ShortSetsArePaddedWithFramesThatDrawNothing) {
     screenImage.resize(400, 300);
     screenImage.fillPixels(0xFF336699);
     AnimationSet empty;
-    BarGame::padFrames(empty, 9);
+    padFrames(empty, 9);
     ASSERT_EQ(empty.frameCount(), 9);
     AnimationSet shortSet;
     shortSet.appendBlankFrame(5, 5)->fillPixels(0xFFFF0000);
-    BarGame::padFrames(shortSet, 9);
+    padFrames(shortSet, 9);
     ASSERT_EQ(shortSet.frameCount(), 9);
     // Frame 8 is an empty frame of its own, not frame 0 again.
     EXPECT_NE(shortSet.frameAt(8), shortSet.frameAt(0));

@@ -21,12 +21,12 @@ TEST_P(Tips, LastDrinkPaysByTheWait) {
     seatGuest(1, 2, c.wait);
     placeBartender(1, 1);
     pressSpace();
-    game->bartenderStep();
+    rig->bartenderStep();
     EXPECT_EQ(game->score(), c.tip);
-    EXPECT_EQ(game->drinks, 9);
-    EXPECT_EQ(game->tables[1].drinksServed, 3);
-    EXPECT_EQ(game->tables[1].waitTicks, 0);
-    EXPECT_EQ(game->tables[1].guest->currentFrame(), 1);  // cheering
+    EXPECT_EQ(view().drinks, 9);
+    EXPECT_EQ(view().tables[1].drinksServed, 3);
+    EXPECT_EQ(view().tables[1].waitTicks, 0);
+    EXPECT_EQ(state().tables[1].guest->currentFrame(), 1);  // cheering
 }
 
 INSTANTIATE_TEST_SUITE_P(ByWait, Tips,
@@ -42,10 +42,10 @@ TEST_F(GameTest, ServingBeforeTheLastDrinkPaysNothingAndShowsGlassesAndBottles) 
         clearKeys();
         serveAndWait();
     }
-    const BarGame::Table& table = game->tables[0];
+    const TableNodes& table = game->scenes().tables[0];
     EXPECT_EQ(game->score(), 0);
-    EXPECT_EQ(table.drinksServed, 2);
-    EXPECT_EQ(table.glassesShown, 2);
+    EXPECT_EQ(view().tables[0].drinksServed, 2);
+    EXPECT_EQ(view().tables[0].glassesShown, 2);
     EXPECT_TRUE(table.glasses[0]->visible);
     EXPECT_TRUE(table.glasses[1]->visible);
     EXPECT_FALSE(table.glasses[2]->visible);
@@ -69,13 +69,13 @@ TEST_P(NoServe, SpaceChangesNothingAndShowsTheIdlePose) {
         Sprite* guest = seatGuest(2, c.served, 3);
         if (c.served == 3) guest->setFrameRange(1, 1);
     }
-    game->drinks = c.drinks;
+    state().drinks = c.drinks;
     placeBartender(2, 1);
     pressSpace();
-    game->bartenderStep();
-    EXPECT_EQ(game->drinks, c.drinks) << c.what;
-    EXPECT_EQ(game->tables[2].drinksServed, c.guest ? c.served : 0) << c.what;
-    EXPECT_EQ(game->bartenderSprite->firstFrame, 6) << c.what;  // idle at a table
+    rig->bartenderStep();
+    EXPECT_EQ(view().drinks, c.drinks) << c.what;
+    EXPECT_EQ(view().tables[2].drinksServed, c.guest ? c.served : 0) << c.what;
+    EXPECT_EQ(game->scenes().bartenderSprite->firstFrame, 6) << c.what;  // idle at a table
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NoServe,
@@ -86,50 +86,50 @@ INSTANTIATE_TEST_SUITE_P(Table, NoServe,
 TEST_F(GameTest, GuestWaitsOnWhileTheBartenderStandsAtHisTable) {
     benchDancers();
     seatGuest(0, 1, 120);
-    game->tickStartColumn = 0;
-    game->tickStartRow = 1;
+    state().tickStartColumn = 0;
+    state().tickStartRow = 1;
     for (int i = 0; i < 50; ++i) {
-        game->updateTables();
-        ASSERT_EQ(game->tables[0].waitTicks, 120);
-        ASSERT_NE(game->tables[0].guest, nullptr);
+        rig->updateTables();
+        ASSERT_EQ(view().tables[0].waitTicks, 120);
+        ASSERT_NE(view().tables[0].seated, false);
     }
     EXPECT_EQ(game->warningsLeft(), 3);
     // The first tick that starts with the bartender elsewhere.
-    game->tickStartColumn = 1;
-    game->updateTables();
-    const BarGame::Table& table = game->tables[0];
-    EXPECT_EQ(table.guest, nullptr);
+    state().tickStartColumn = 1;
+    rig->updateTables();
+    const TableNodes& table = game->scenes().tables[0];
+    EXPECT_FALSE(view().tables[0].seated);
     EXPECT_EQ(game->warningsLeft(), 2);
     EXPECT_TRUE(table.tableSkull->visible);
     EXPECT_TRUE(table.tableSkull->blinking);
-    EXPECT_FALSE(game->roundClean);
-    EXPECT_TRUE(game->roundOver);
+    EXPECT_FALSE(view().roundClean);
+    EXPECT_TRUE(view().roundOver);
 }
 
 TEST_F(GameTest, UnservedGuestBlinksAtSeventyAndGivesUpAtHisHundredAndTwentyFirstTick) {
     seatGuest(2, 1, 0);
-    game->tickStartColumn = 0;
-    game->tickStartRow = 0;
+    state().tickStartColumn = 0;
+    state().tickStartRow = 0;
     for (int tick = 1; tick <= 121; ++tick) {
-        game->updateTables();
-        const bool blinking = game->tables[2].thirstMarkers[2]->blinking;
+        rig->updateTables();
+        const bool blinking = scenes().tables[2].thirstMarkers[2]->blinking;
         ASSERT_EQ(blinking, tick >= 70 && tick <= 120) << tick;  // giving up stops it
         if (tick <= 120) {
-            ASSERT_NE(game->tables[2].guest, nullptr) << tick;
+            ASSERT_NE(view().tables[2].seated, false) << tick;
         }
     }
-    EXPECT_EQ(game->tables[2].guest, nullptr);
+    EXPECT_EQ(view().tables[2].seated, false);
     EXPECT_EQ(game->warningsLeft(), 2);
 }
 
 TEST_F(GameTest, TwoGiveUpsInOneTickCostTwoWarnings) {
     seatGuest(0, 0, 120);
     seatGuest(2, 0, 120);
-    game->tickStartColumn = 1;
-    game->tickStartRow = 1;  // at table 1: neither guest is held
-    game->updateTables();
+    state().tickStartColumn = 1;
+    state().tickStartRow = 1;  // at table 1: neither guest is held
+    rig->updateTables();
     EXPECT_EQ(game->warningsLeft(), 1);
-    EXPECT_EQ(game->guestGiveUps, 2u);
+    EXPECT_EQ(view().guestGiveUps, 2u);
 }
 
 TEST_F(GameTest, SatisfiedGuestLeavesInTheSixteenthTickFromHisLastDrink) {
@@ -140,17 +140,17 @@ TEST_F(GameTest, SatisfiedGuestLeavesInTheSixteenthTickFromHisLastDrink) {
     for (int tick = 1; tick <= 30 && !leftAt; ++tick) {
         serveAndWait();
         clearKeys();
-        if (!game->tables[1].guest) leftAt = tick;
+        if (!view().tables[1].seated) leftAt = tick;
     }
     EXPECT_EQ(leftAt, 16);
     EXPECT_TRUE(guest->expired);
-    EXPECT_FALSE(game->tables[1].thirstBubble->visible);
-    EXPECT_EQ(game->tables[1].waitTicks, 1);  // a new guest may sit down next tick
+    EXPECT_FALSE(game->scenes().tables[1].thirstBubble->visible);
+    EXPECT_EQ(view().tables[1].waitTicks, 1);  // a new guest may sit down next tick
     EXPECT_EQ(game->warningsLeft(), 3);
     // His glass is cleared away in the next tick's display step.
-    EXPECT_TRUE(game->tables[1].glasses[0]->visible);
-    game->updateTables();
-    EXPECT_FALSE(game->tables[1].glasses[0]->visible);
+    EXPECT_TRUE(game->scenes().tables[1].glasses[0]->visible);
+    rig->updateTables();
+    EXPECT_FALSE(game->scenes().tables[1].glasses[0]->visible);
 }
 
 TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {
@@ -165,10 +165,10 @@ TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {
     int arrivals = 0;
     for (int tick = 0; tick < 3000; ++tick) {
         const bool expected = kArrivals.count(tick) != 0;
-        const uint64_t before = game->random.draws;
-        game->guestArrival();
+        const uint64_t before = rig->random().draws;
+        rig->guestArrival();
         bool arrived = false;
-        for (BarGame::Table& table : game->tables) {
+        for (TableState& table : state().tables) {
             if (!table.guest) continue;
             arrived = true;
             table.guest->expired = true;
@@ -176,36 +176,39 @@ TEST_F(GameTest, ArrivalsAtLevelOneFollowOneDrawInSeventy) {
         }
         ASSERT_EQ(arrived, expected) << tick;
         // The test, then the table and a discarded draw, the figure and the wish.
-        ASSERT_EQ(game->random.draws - before, expected ? 5u : 1u) << tick;
+        ASSERT_EQ(rig->random().draws - before, expected ? 5u : 1u) << tick;
         arrivals += arrived;
     }
     EXPECT_EQ(arrivals, 50);
-    EXPECT_EQ(game->guestsCreated, uint64_t(arrivals));
+    EXPECT_EQ(view().guestsCreated, uint64_t(arrivals));
 }
 
 TEST_F(GameTest, FromLevelElevenEveryFreeTableFillsWithinAFewTicks) {
     for (int32_t level : {11, 25}) {
-        game->newRound();
+        rig->newRound();
         setLevel(level);
         int ticks = 0;
         auto full = [&] {
-            for (const BarGame::Table& t : game->tables)
-                if (!t.guest) return false;
+            for (const GameView::Table& t : view().tables)
+                if (!t.seated) return false;
             return true;
         };
         while (!full() && ticks < 10) {
-            game->guestArrival();
+            rig->guestArrival();
             ++ticks;
         }
         EXPECT_TRUE(full()) << "level " << level;
         EXPECT_GE(ticks, 3);
-        for (const BarGame::Table& t : game->tables) {
-            ASSERT_NE(t.guest, nullptr);
-            EXPECT_TRUE(t.thirstBubble->visible);
-            EXPECT_EQ(t.guest->currentFrame() % 2, 0);
-            EXPECT_EQ(t.thirstBubble->currentFrame(), t.guest->currentFrame());
-            EXPECT_GE(t.drinksServed, 0);
-            EXPECT_LE(t.drinksServed, 2);
+        const GameView v = view();
+        for (int t = 0; t < kTables; ++t) {
+            const Sprite* guest = state().tables[t].guest;
+            const Sprite& bubble = *game->scenes().tables[t].thirstBubble;
+            ASSERT_NE(guest, nullptr);
+            EXPECT_TRUE(bubble.visible);
+            EXPECT_EQ(guest->currentFrame() % 2, 0);
+            EXPECT_EQ(bubble.currentFrame(), guest->currentFrame());
+            EXPECT_GE(v.tables[t].drinksServed, 0);
+            EXPECT_LE(v.tables[t].drinksServed, 2);
         }
     }
 }
@@ -214,15 +217,15 @@ TEST_F(GameTest, ArrivalWithEveryTableTakenDrawsTwentyThreeTimesAndChangesNothin
     setLevel(11);  // the arrival test always passes
     Sprite* seated[3];
     for (int t = 0; t < 3; ++t) seated[t] = seatGuest(t, 1, 7);
-    const uint64_t created = game->guestsCreated;
-    const uint64_t before = game->random.draws;
-    game->guestArrival();
-    EXPECT_EQ(game->random.draws - before, 23u);
-    EXPECT_EQ(game->guestsCreated, created);
+    const uint64_t created = view().guestsCreated;
+    const uint64_t before = rig->random().draws;
+    rig->guestArrival();
+    EXPECT_EQ(rig->random().draws - before, 23u);
+    EXPECT_EQ(view().guestsCreated, created);
     for (int t = 0; t < 3; ++t) {
-        EXPECT_EQ(game->tables[t].guest, seated[t]);
-        EXPECT_EQ(game->tables[t].drinksServed, 1);
-        EXPECT_EQ(game->tables[t].waitTicks, 7);
+        EXPECT_EQ(state().tables[t].guest, seated[t]);
+        EXPECT_EQ(view().tables[t].drinksServed, 1);
+        EXPECT_EQ(view().tables[t].waitTicks, 7);
     }
 }
 
@@ -233,12 +236,12 @@ TEST_F(GameTest, EarliestServeIsTheTickAfterArrivalAndPaysNinety) {
     // Fill table 0 only: the others are taken.
     seatGuest(1, 0, 0);
     seatGuest(2, 0, 0);
-    game->guestArrival();
-    ASSERT_NE(game->tables[0].guest, nullptr);
-    game->tables[0].drinksServed = 2;  // wants one
-    game->updateTables();              // his first tick: wait 1
+    rig->guestArrival();
+    ASSERT_NE(view().tables[0].seated, false);
+    state().tables[0].drinksServed = 2;  // wants one
+    rig->updateTables();                 // his first tick: wait 1
     pressSpace();
-    game->bartenderStep();
+    rig->bartenderStep();
     EXPECT_EQ(game->score(), 90);
 }
 

@@ -111,7 +111,7 @@ TEST(RecordingFile, AnEdgeLastsOneTickAndAFrozenKeyboardRepeats) {
     Recording r;
     OpWriter w(r.ops);
     const uint8_t right = 9, spaceDown = 2, spaceHeld = 1;
-    const std::vector<uint8_t> ticks = {right, 0, 0, right, 0,
+    const std::vector<uint8_t> ticks = {right,     0,         0,         right,     0,
                                         spaceDown, spaceHeld, spaceHeld, spaceHeld, 0,
                                         spaceDown, spaceDown, spaceDown, spaceDown};
     for (uint8_t k : ticks) w.tick(k);
@@ -162,19 +162,52 @@ TEST(RecordingFile, DamagedFilesAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"empty", [](auto) { return std::vector<uint8_t>(); }, "too short"},
-        {"not ours", [](auto b) { b[0] = 'P'; return b; }, "not a recording"},
-        {"a later format", [](auto b) { b[4] = 2; return b; }, "format version 2"},
-        {"header cut off", [](auto b) { b.resize(40); return b; }, "truncated"},
-        {"ops cut off", [](auto b) { b.resize(b.size() - 6); return b; }, "truncated"},
-        {"bytes past the end", [](auto b) { b.push_back(0); return b; }, "past its end"},
-        {"a flipped bit", [](auto b) { b[kHeaderBytes + 2] ^= 0x10; return b; }, "checksum"},
+        {"not ours",
+         [](auto b) {
+             b[0] = 'P';
+             return b;
+         },
+         "not a recording"},
+        {"a later format",
+         [](auto b) {
+             b[4] = 2;
+             return b;
+         },
+         "format version 2"},
+        {"header cut off",
+         [](auto b) {
+             b.resize(40);
+             return b;
+         },
+         "truncated"},
+        {"ops cut off",
+         [](auto b) {
+             b.resize(b.size() - 6);
+             return b;
+         },
+         "truncated"},
+        {"bytes past the end",
+         [](auto b) {
+             b.push_back(0);
+             return b;
+         },
+         "past its end"},
+        {"a flipped bit",
+         [](auto b) {
+             b[kHeaderBytes + 2] ^= 0x10;
+             return b;
+         },
+         "checksum"},
         {"another rules version",
-         [](auto b) { b[6] = 9; return resealed(b); }, "rules version 9"},
-        {"unknown flags",
-         [&](auto b) { return resealed(setWord(b, 8, 5)); }, "unknown flags"},
-        {"another tick length",
-         [&](auto b) { return resealed(setWord(b, 24, 10)); }, "10 ms"},
-        {"an unknown op", [&](auto b) { return resealed(opsAt(b, 0, 0xF3)); }, "unknown entry 0xF3"},
+         [](auto b) {
+             b[6] = 9;
+             return resealed(b);
+         },
+         "rules version 9"},
+        {"unknown flags", [&](auto b) { return resealed(setWord(b, 8, 5)); }, "unknown flags"},
+        {"another tick length", [&](auto b) { return resealed(setWord(b, 24, 10)); }, "10 ms"},
+        {"an unknown op", [&](auto b) { return resealed(opsAt(b, 0, 0xF3)); },
+         "unknown entry 0xF3"},
         {"a key state out of range",
          [&](auto b) {
              auto c = opsAt(b, 0, op::kKeys);
@@ -201,9 +234,14 @@ TEST(RecordingFile, DamagedFilesAreRefusedWithAReason) {
          "holds 301 ticks"},
         {"a day of ticks", [&](auto b) { return resealed(setWord(b, 60, kMaxTicks + 1)); },
          "24 hours"},
-        {"oversized", [](auto b) { b.resize(kMaxFileBytes + 1); return b; }, "1 MiB"},
-        {"ops longer than the file",
-         [&](auto b) { return resealed(setWord(b, 80, 0xFFFFFFF0u)); }, "truncated"},
+        {"oversized",
+         [](auto b) {
+             b.resize(kMaxFileBytes + 1);
+             return b;
+         },
+         "1 MiB"},
+        {"ops longer than the file", [&](auto b) { return resealed(setWord(b, 80, 0xFFFFFFF0u)); },
+         "truncated"},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = c.edit(good);

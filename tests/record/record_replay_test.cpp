@@ -68,9 +68,10 @@ struct RecordedRun {
         int pass = 0;
         while (recorder.finished.size() < size_t(gamesWanted) && pass < 400000) {
             ++pass;
-            const bool inRound = g.currentScene() == &g.playScene && !g.playScene.onHold;
+            const Scene& play = g.scenes().playScene;
+            const bool inRound = g.currentScene() == &play && !play.onHold;
             std::vector<int> keys = player.choose(g);
-            if (inRound && g.gamesEnded == 0 && g.level() == 2) {
+            if (inRound && g.view().gamesEnded == 0 && g.level() == 2) {
                 // Game 1, round 2: the events a real run meets.
                 const uint32_t roundTicks = g.ticksRun % 600;
                 if (roundTicks == 100 && !stalled) {
@@ -138,8 +139,15 @@ std::vector<uint8_t> opsBytes(const std::vector<Op>& ops) {
         }
         out.push_back(uint8_t(v));
     };
-    static const uint8_t codes[] = {0, 0, op::kRoundStart, op::kTimeUp, op::kStopwatch,
-                                    op::kRebase, op::kBacklog, op::kPause, op::kResume,
+    static const uint8_t codes[] = {0,
+                                    0,
+                                    op::kRoundStart,
+                                    op::kTimeUp,
+                                    op::kStopwatch,
+                                    op::kRebase,
+                                    op::kBacklog,
+                                    op::kPause,
+                                    op::kResume,
                                     op::kNewGame};
     for (const Op& o : ops) {
         switch (o.kind) {
@@ -185,9 +193,9 @@ TEST(RecordReplay, EveryGameOfARunPlaysAgainLineForLine) {
         Replay replay(rec, *stage.game);
         int compared = 0;
         while (replay.step()) {
-            const std::string got = body(stateLine(*stage.game, replay.tickOrdinal(),
-                                                   int32_t(rec.start.bestScore),
-                                                   replay.runPlayTime()));
+            const std::string got =
+                body(stateLine(*stage.game, replay.tickOrdinal(), int32_t(rec.start.bestScore),
+                               replay.runPlayTime()));
             const auto live = run.lines.find(replay.tickOrdinal());
             ASSERT_NE(live, run.lines.end());
             ASSERT_EQ(got, live->second) << "tick " << replay.tickOrdinal();
@@ -200,7 +208,8 @@ TEST(RecordReplay, EveryGameOfARunPlaysAgainLineForLine) {
     }
     // The second and third game start from where the one before left the run.
     EXPECT_NE(run.games[1].start.randomState, run.games[0].start.randomState);
-    EXPECT_EQ(run.games[1].start.playTime, run.games[0].start.playTime + run.games[0].result.playTime);
+    EXPECT_EQ(run.games[1].start.playTime,
+              run.games[0].start.playTime + run.games[0].result.playTime);
     EXPECT_GE(run.games[2].start.bestScore, uint32_t(run.games[0].result.score));
 }
 
@@ -246,8 +255,7 @@ TEST(RecordReplay, TamperedRecordingsAreNotConfirmed) {
         {"a round end read before its tick was due",
          edited([&](auto& o, auto&) { firstOf(o, Op::Kind::TimeUp).offset = -3; }),
          Verdict::Refused, "behind the tick schedule"},
-        {"a slowed clock: a round with more ticks than its time",
-         edited([&](auto& o, auto&) {
+        {"a slowed clock: a round with more ticks than its time", edited([&](auto& o, auto&) {
              for (size_t i = 0; i < o.size(); ++i)
                  if (o[i].kind == Op::Kind::TimeUp) {
                      Op extra;
@@ -264,16 +272,14 @@ TEST(RecordReplay, TamperedRecordingsAreNotConfirmed) {
         {"a re-base that takes back two ticks",
          edited([&](auto& o, auto&) { firstOf(o, Op::Kind::Rebase).offset = -80; }),
          Verdict::Refused, "more than one tick"},
-        {"a backlog dropped where there is none",
-         edited([&](auto& o, auto&) {
+        {"a backlog dropped where there is none", edited([&](auto& o, auto&) {
              Op b;
              b.kind = Op::Kind::Backlog;
              b.offset = 50;
              o.insert(o.begin() + 3, b);
          }),
          Verdict::Refused, "where it has none"},
-        {"a second pause",
-         edited([&](auto& o, auto&) {
+        {"a second pause", edited([&](auto& o, auto&) {
              for (size_t i = 0; i < o.size(); ++i)
                  if (o[i].kind == Op::Kind::Pause) {
                      o.insert(o.begin() + long(i), o[i]);
@@ -281,11 +287,9 @@ TEST(RecordReplay, TamperedRecordingsAreNotConfirmed) {
                  }
          }),
          Verdict::Refused, "while the game is paused"},
-        {"a changed start state",
-         edited([&](auto&, auto& r) { r.start.randomState ^= 0x10000; }), Verdict::Mismatch,
-         ""},
-        {"a changed key",
-         edited([&](auto& o, auto&) {
+        {"a changed start state", edited([&](auto&, auto& r) { r.start.randomState ^= 0x10000; }),
+         Verdict::Mismatch, ""},
+        {"a changed key", edited([&](auto& o, auto&) {
              // The tenth Space press in play becomes no key at all.
              int seen = 0;
              for (Op& x : o)
@@ -295,9 +299,8 @@ TEST(RecordReplay, TamperedRecordingsAreNotConfirmed) {
                  }
          }),
          Verdict::Mismatch, ""},
-        {"a raised score",
-         edited([&](auto&, auto& r) { r.result.score += 100; }), Verdict::Mismatch,
-         "the recording says"},
+        {"a raised score", edited([&](auto&, auto& r) { r.result.score += 100; }),
+         Verdict::Mismatch, "the recording says"},
     };
     for (const Case& c : cases) {
         const Verification v = verifyOn(c.rec);
@@ -314,12 +317,12 @@ TEST(RecordReplay, WatchingLeavesThePlayersGameAlone) {
     for (int i = 0; i < 40; ++i) session.pass();
     const std::string before = session.stateLine();
     const InputState inputBefore = inputState;
+    const uint32_t randomBefore = session.game().inheritance().randomState;
     BarGame watched(&appState);
     Replay replay(rec, watched);
-    for (int i = 0; i < 500 && replay.step(); ++i) {
-    }
+    for (int i = 0; i < 500 && replay.step(); ++i) {}
     EXPECT_EQ(session.stateLine(), before);
     EXPECT_EQ(inputState.fireHeld, inputBefore.fireHeld);
     EXPECT_EQ(inputState.settleTicks, inputBefore.settleTicks);
-    EXPECT_EQ(session.game().random.state, session.game().random.state);
+    EXPECT_EQ(session.game().inheritance().randomState, randomBefore);
 }

@@ -31,34 +31,33 @@ std::vector<int> AutoPlayer::choose(const BarGame& game) {
         return {};
     }
     std::vector<int> keys;
-    const Scene* scene = game.currentScene();
-    if (scene != &game.playScene) {
+    const GameView view = game.view();
+    if (view.screen != GameView::Screen::Play) {
         keys.push_back(vk::Space);  // title, round end and game over all wait for Space
     } else {
-        int32_t c = 0, r = 0;
-        game.bartender->cell(c, r);
-        const int32_t b = game.danceThreshold();
+        const int32_t c = view.column, r = view.row;
+        const int32_t b = view.danceThreshold;
         bool dancerUrgent = false;
-        for (const BarGame::DancerSlot& slot : game.dancers)
-            dancerUrgent |= slot.timer != -1 && slot.timer >= std::min(b - 10, b + 50);
+        for (const GameView::Dancer& dancer : view.dancers)
+            dancerUrgent |= dancer.onFloor && dancer.timer >= std::min(b - 10, b + 50);
 
         int32_t targetColumn = 0, targetRow = 0;
         bool act = false;
         int bestTable = -1;
-        for (int t = 0; t < BarGame::kTables; ++t) {
-            const BarGame::Table& table = game.tables[t];
-            if (!table.guest || table.drinksServed >= 3) continue;
-            if (bestTable < 0 || table.waitTicks > game.tables[bestTable].waitTicks) bestTable = t;
+        for (int t = 0; t < kTables; ++t) {
+            const GameView::Table& table = view.tables[t];
+            if (!table.seated || table.drinksServed >= 3) continue;
+            if (bestTable < 0 || table.waitTicks > view.tables[bestTable].waitTicks) bestTable = t;
         }
         if (dancerUrgent) {
             targetColumn = 1;
-            act = game.actionCountdown == 0;
-        } else if (bestTable >= 0 && game.drinks > 0) {
+            act = view.actionCountdown == 0;
+        } else if (bestTable >= 0 && view.drinks > 0) {
             targetColumn = bestTable;
             targetRow = 1;
             act = true;
-        } else if (game.drinks < BarGame::kTrayCapacity) {
-            act = game.actionCountdown == 0;
+        } else if (view.drinks < kTrayCapacity) {
+            act = view.actionCountdown == 0;
         }
         const int arrow = stepTowards(c, r, targetColumn, targetRow);
         if (arrow)

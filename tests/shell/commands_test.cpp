@@ -61,18 +61,18 @@ TEST_F(SessionTest, ButtonColumnFillsTwoToThreeHundredBesideThePicture) {
 
 TEST_F(SessionTest, SpaceOnTheTitleStartsInTheFirstLaterTickWithoutAPress) {
     start();
-    ASSERT_GE(until([&] { return game().awaitingStart && !game().titleScene.onHold; }), 0);
+    ASSERT_GE(until([&] { return game().awaitingStart && !game().scenes().titleScene.onHold; }), 0);
     // Each press issues the start command again; play begins once the presses stop.
     for (int i = 0; i < 4; ++i) {
         tick({i % 2 ? vk::Return : vk::Space});
         EXPECT_TRUE(game().startRequested) << i;
-        EXPECT_EQ(game().requestedScene, &game().titleScene) << i;
+        EXPECT_EQ(game().requestedScene, &game().scenes().titleScene) << i;
     }
     tick();
-    EXPECT_EQ(game().requestedScene, &game().playScene);
+    EXPECT_EQ(game().requestedScene, &game().scenes().playScene);
     EXPECT_FALSE(game().idle);
     tick();
-    EXPECT_EQ(game().currentScene(), &game().playScene);
+    EXPECT_EQ(game().currentScene(), &game().scenes().playScene);
 }
 
 TEST_F(SessionTest, GameMenuCommands) {
@@ -83,12 +83,12 @@ TEST_F(SessionTest, GameMenuCommands) {
         bool quits;
         int32_t score;  // after the pass; the game had 250
         bool idle;
-        Scene BarGame::*sceneAfter;  // current one pass later
+        Scene GameScenes::*sceneAfter;  // current one pass later
     };
     const Case kCases[] = {
-        {"start works only on the title", 40028, true, false, 250, false, &BarGame::playScene},
+        {"start works only on the title", 40028, true, false, 250, false, &GameScenes::playScene},
         {"new game returns to the title with the score reset", 40001, true, false, 0, true,
-         &BarGame::titleScene},
+         &GameScenes::titleScene},
         {"quit ends the loop", 40024, false, true, 0, true, nullptr},
     };
     for (const Case& c : kCases) {
@@ -97,7 +97,7 @@ TEST_F(SessionTest, GameMenuCommands) {
         start();
         if (c.inPlay) {
             startGame();
-            game().scoreCounter->set(250);
+            rig().scenes().scoreCounter->set(250);
         } else {
             tick();
         }
@@ -109,7 +109,7 @@ TEST_F(SessionTest, GameMenuCommands) {
         EXPECT_EQ(game().score(), c.score);
         EXPECT_EQ(game().idle, c.idle);
         tick();
-        EXPECT_EQ(game().currentScene(), &(game().*c.sceneAfter));
+        EXPECT_EQ(game().currentScene(), &(game().scenes().*c.sceneAfter));
     }
 }
 
@@ -213,8 +213,8 @@ TEST_F(SessionTest, NewBestScoreAsksOnceAfterBothHolds) {
     EXPECT_EQ(passesUntilQuestion(), kPassesToTheQuestion);
     EXPECT_EQ(bestScore.get(), 120);
     EXPECT_EQ(dialogsShown(135), 1);
-    EXPECT_TRUE(game().gameOverScene.onHold);  // 20 more ticks after the question
-    EXPECT_EQ(game().gameOverScene.holdTicks, 20u);
+    EXPECT_TRUE(game().scenes().gameOverScene.onHold);  // 20 more ticks after the question
+    EXPECT_EQ(game().scenes().gameOverScene.holdTicks, 20u);
     ticks(40);
     EXPECT_EQ(dialogsShown(135), 1);
 }
@@ -278,10 +278,10 @@ TEST_F(SessionTest, NewGameDuringTheHoldStillAsksAndLeavesTheNextGameOverOnTime)
         }
         ASSERT_GE(until([&] { return dialogsShown(135) == 1; }, 200), 0) << byMenu;
         EXPECT_EQ(bestScore.get(), 70);
-        EXPECT_EQ(game().currentScene(), &game().titleScene);
-        EXPECT_EQ(game().titleScene.holdTicks, 20u);  // the answer's keys do nothing
+        EXPECT_EQ(game().currentScene(), &game().scenes().titleScene);
+        EXPECT_EQ(game().scenes().titleScene.holdTicks, 20u);  // the answer's keys do nothing
         ticks(5);
-        EXPECT_EQ(game().currentScene(), &game().titleScene);
+        EXPECT_EQ(game().currentScene(), &game().scenes().titleScene);
         startGame();
         endGameWithScore(90);
         EXPECT_EQ(passesUntilQuestion(), kPassesToTheQuestion) << byMenu;
@@ -314,14 +314,14 @@ TEST_F(SessionTest, HoldingF1RestartsOnEveryPass) {
     auto& keys = *backend().keyboard;
     keys.press(vk::F1);
     for (int i = 0; i < 4; ++i) {
-        game().scoreCounter->set(77);
+        rig().scenes().scoreCounter->set(77);
         session->pass();
         EXPECT_EQ(game().score(), 0) << i;
-        EXPECT_EQ(game().requestedScene, &game().titleScene);
+        EXPECT_EQ(game().requestedScene, &game().scenes().titleScene);
     }
     keys.release(vk::F1);
     session->pass();  // the last press is still latched
-    game().scoreCounter->set(77);
+    rig().scenes().scoreCounter->set(77);
     session->pass();
     EXPECT_EQ(game().score(), 77);
 }

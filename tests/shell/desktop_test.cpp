@@ -181,19 +181,17 @@ TEST_F(DesktopTest, RemappedKeysStandForTheGamesKeys) {
     EXPECT_TRUE(game().awaitingStart);
     tick({'X'});
     ASSERT_GE(until([&] {
-                  return game().currentScene() == &game().playScene && !game().playScene.onHold;
+                  return game().currentScene() == &game().scenes().playScene &&
+                         !game().scenes().playScene.onHold;
               }),
               0);
-    int32_t column = 0, row = 0, row2 = 0;
-    game().bartender->cell(column, row);
+    const int32_t row = game().view().row;
     tick({platform::vk::Down});  // not a move any more
     ticks(10);
-    game().bartender->cell(column, row2);
-    EXPECT_EQ(row2, row);
+    EXPECT_EQ(game().view().row, row);
     tick({'S'});
     ticks(10);
-    game().bartender->cell(column, row2);
-    EXPECT_NE(row2, row);
+    EXPECT_NE(game().view().row, row);
 }
 
 TEST_F(DesktopTest, ZoomFromTheMenuAndKeysIsKeptForTheNextStart) {

@@ -26,7 +26,7 @@ TEST_P(EndToEnd, AutomaticPlayerKeepsEveryInvariant) {
     start(GetParam());
     AutoPlayer player;
     Totals totals;
-    const size_t permanent = size_t(game().playScene.permanentList.size());
+    const size_t permanent = size_t(game().scenes().playScene.permanentList.size());
     uint32_t expectedPlayTime = 0;
     bool levelRaisedThisRound = false;
     const Scene* previousScene = nullptr;
@@ -35,7 +35,8 @@ TEST_P(EndToEnd, AutomaticPlayerKeepsEveryInvariant) {
         BarGame& g = game();
         const int32_t warnings = g.warningsLeft();
         const int32_t level = g.level();
-        const uint64_t giveUps = g.guestGiveUps + g.dancerGiveUps;
+        const GameView start = g.view();
+        const uint64_t giveUps = start.guestGiveUps + start.dancerGiveUps;
         const uint32_t playTime = playTimeThisRun;
         const bool wasPlaying = g.playing;
         const bool stopwatchWasRunning = g.stopwatchRunning;
@@ -45,42 +46,44 @@ TEST_P(EndToEnd, AutomaticPlayerKeepsEveryInvariant) {
         backend().keyboard->releaseAll();
 
         SCOPED_TRACE(session->stateLine());
+        const GameView v = g.view();
         ASSERT_GE(g.score(), 0);
 
         // Warnings fall only by give-ups, one each, and come back only with a new game.
         const int64_t lost = int64_t(warnings) - g.warningsLeft();
         if (lost > 0) {
-            ASSERT_EQ(uint64_t(lost), g.guestGiveUps + g.dancerGiveUps - giveUps);
+            ASSERT_EQ(uint64_t(lost), v.guestGiveUps + v.dancerGiveUps - giveUps);
         } else if (lost < 0) {
             ASSERT_EQ(g.warningsLeft(), 3);
             ASSERT_EQ(g.level(), 1);
             ASSERT_EQ(g.score(), 0);
         } else {
-            ASSERT_EQ(g.guestGiveUps + g.dancerGiveUps, giveUps);
+            ASSERT_EQ(v.guestGiveUps + v.dancerGiveUps, giveUps);
         }
 
         // The level rises by one exactly when a round runs out.
         if (g.level() > level) {
             ASSERT_EQ(g.level(), level + 1);
-            ASSERT_TRUE(g.roundClock.timeUp);
+            ASSERT_TRUE(g.scenes().roundClock.timeUp);
             ASSERT_FALSE(levelRaisedThisRound);
             levelRaisedThisRound = true;
         } else if (g.level() < level) {
             ASSERT_EQ(g.level(), 1);  // a new game
         }
         const Scene* scene = g.currentScene();
-        if (scene != previousScene && scene == &g.roundEndScene) {
-            ASSERT_EQ(g.roundClean, levelRaisedThisRound);
-            (g.roundClean ? totals.cleanRounds : totals.warningRounds) += 1;
+        if (scene != previousScene && scene == &g.scenes().roundEndScene) {
+            ASSERT_EQ(v.roundClean, levelRaisedThisRound);
+            (v.roundClean ? totals.cleanRounds : totals.warningRounds) += 1;
         }
-        if (scene != previousScene && scene == &g.gameOverScene) totals.gamesOver += 1;
-        if (scene != previousScene && scene == &g.playScene) levelRaisedThisRound = false;
+        if (scene != previousScene && scene == &g.scenes().gameOverScene) totals.gamesOver += 1;
+        if (scene != previousScene && scene == &g.scenes().playScene) levelRaisedThisRound = false;
         previousScene = scene;
 
         // Nodes stay bounded: the permanent ones, the club picture and a few guests.
-        const size_t live = size_t(g.playScene.drawList.size() + g.playScene.pendingList.size());
+        const size_t live =
+            size_t(g.scenes().playScene.drawList.size() + g.scenes().playScene.pendingList.size());
         ASSERT_LE(live, permanent + 1 + 6);
-        ASSERT_LE(g.playScene.index[1][0].size(), int32_t(permanent + 6));
+        ASSERT_LE(g.scenes().playScene.index[1][0].size(), int32_t(permanent + 6));
 
         // Play time is counted exactly for the passes that started in play.
         if (wasPlaying) expectedPlayTime += 40;

@@ -49,7 +49,7 @@ TEST_F(HighScoreFlow, APlacingGameAsksForTheNameAfterTheQuestion) {
         b.dialogs->answer(DialogAnswer::press(platform::kIdOk));
     });
     startGame();
-    game().levelCounter->set(3);
+    rig().scenes().levelCounter->set(3);
     endGameWithScore(45);
     ASSERT_GE(until([&] { return dialogsShown(kName) == 1; }, 400), 0);
     ASSERT_EQ(backend().dialogs->shown.size(), 2u);

@@ -7,6 +7,7 @@
 
 #include "engine/scene.h"
 #include "game/bar_game.h"
+#include "game/game_rig.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
@@ -25,6 +26,8 @@ protected:
     void TearDown() override { session.reset(); }
 
     BarGame& game() { return session->game(); }
+    // The game's inside, for the few tests that set a score or a level by hand.
+    GameRig rig() { return GameRig(session->game()); }
     platform::headless::Backend& backend() { return session->backend(); }
 
     // One pass with these keys tapped: down for the pass, up after it.
@@ -51,15 +54,16 @@ protected:
         ASSERT_GE(until([&] { return game().awaitingStart && !game().currentScene()->onHold; }), 0);
         tick({platform::vk::Space});
         ASSERT_GE(until([&] {
-                      return game().currentScene() == &game().playScene && !game().playScene.onHold;
+                      return game().currentScene() == &game().scenes().playScene &&
+                             !game().scenes().playScene.onHold;
                   }),
                   0);
     }
 
     // Ends the game being played at the next play tick, with `score` on the counter.
     void endGameWithScore(int32_t score) {
-        game().scoreCounter->set(score);
-        game().warningsCounter->set(0);
+        rig().scenes().scoreCounter->set(score);
+        rig().scenes().warningsCounter->set(0);
         tick();
     }
 

@@ -53,11 +53,11 @@ TEST_F(SessionTest, FirstRunPlaysAtFullVolumeAndTheLoopIsTheMusic) {
     EXPECT_EQ(groupVolume(backend(), AudioGroup::Effects), 0);
     EXPECT_EQ(groupVolume(backend(), AudioGroup::Music), 0);
     // Every buffer of the booth loop plays in the music's group, the rest among the effects.
-    game().boothLoop.play();
-    game().serveSound.play();
-    for (uint32_t b : game().boothLoop.buffers)
+    rig().sounds().boothLoop.play();
+    rig().sounds().serveSound.play();
+    for (uint32_t b : rig().sounds().boothLoop.buffers)
         EXPECT_EQ(backend().audio->groupOf(b), AudioGroup::Music);
-    for (uint32_t b : game().serveSound.buffers)
+    for (uint32_t b : rig().sounds().serveSound.buffers)
         EXPECT_EQ(backend().audio->groupOf(b), AudioGroup::Effects);
 }
 

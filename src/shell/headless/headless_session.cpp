@@ -36,9 +36,8 @@ HeadlessSession::HeadlessSession(
     uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup)
     : services(platform::headless::installServices()) {
     services.clock->set(seed);
-    clearAssetProblems();  // each run of the program says its own
+    resetProgramObjects();  // a new run of the program, which says its own asset problems
     if (beforeStartup) beforeStartup(services);
-    resetProgramObjects();  // a new run of the program
 
     startProgram();
 }

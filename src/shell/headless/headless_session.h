@@ -22,8 +22,9 @@ struct Recording;
 class HeadlessSession {
 public:
     // Installs fresh headless services, starts the virtual clock at `seed` (which is
-    // also the game's random seed) and runs the start-up steps. `beforeStartup` may
-    // prepare the services first (stored registry values, dialog answers).
+    // also the game's random seed), resets the program-wide objects and runs the start-up
+    // steps. `beforeStartup` runs between the reset and the start-up: it may prepare the
+    // services (stored registry values, dialog answers) or plant asset problems.
     explicit HeadlessSession(
         uint32_t seed, const std::function<void(platform::headless::Backend&)>& beforeStartup = {});
     ~HeadlessSession();
@@ -58,8 +59,7 @@ private:
 // With `recordings`, each game the run plays is recorded there (a game still going at the
 // end, cut short).
 int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::ostream& out,
-                 const std::string& frameDir,
-                 std::vector<record::Recording>* recordings = nullptr);
+                 const std::string& frameDir, std::vector<record::Recording>* recordings = nullptr);
 
 // Writes a 0xAARRGGBB picture as an RGBA PNG. False when the file cannot be written.
 bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
