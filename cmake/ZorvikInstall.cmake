@@ -15,8 +15,10 @@ configure_file(${_pkg}/${ZORVIK_APP_ID}.metainfo.xml ${_out}/${ZORVIK_APP_ID}.me
 install(FILES ${_out}/${ZORVIK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 configure_file(${_pkg}/zorvik.6 ${_out}/zorvik.6 @ONLY)
-install(FILES ${_out}/zorvik.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(CODE "file(CREATE_LINK zorvik.6 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6/zorvik-headless.6\" SYMBOLIC)")
+# The runner's page is a link to the same one, made in the build tree and installed as a
+# file, so that every install (and its manifest) and the package hold it alike.
+file(CREATE_LINK zorvik.6 ${_out}/zorvik-headless.6 SYMBOLIC)
+install(FILES ${_out}/zorvik.6 ${_out}/zorvik-headless.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The window icon's source, rasterised at the hicolor theme's usual sizes; the SVG itself
 # goes in as the scalable one.

@@ -28,6 +28,9 @@ template <class T>
 void bind(CLI::App& app, Bindings& b, Config& config, const char* flag, const char* key,
           T Config::*member, const char* help) {
     CLI::Option* opt = app.add_option(flag, b.flags.*member, help);
+    // A flag given twice: the later one wins, as with a file and then a flag.
+    if constexpr (!std::is_same_v<T, std::vector<std::string>>)
+        opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     b.keys.insert(key);
     b.fromToml.push_back([&config, key, member](const toml::table& t) {
         const toml::node* n = t.at_path(key).node();

@@ -230,7 +230,9 @@ void addAccountPages(Site& site) {
     Site* s = &site;
     site.route("GET", "/signup", Runs::OnWorker, [s](const Request& q, Response& r) {
         PageContext ctx = s->context(q, r);
-        s->sendPage(r, ctx, "Sign up", signUpForm(*s, ctx, {}), 200,
+        // The game's sign-up link brings the login the score server did not know.
+        const SignUpShown shown{q.param("login").substr(0, 64), "", "", ""};
+        s->sendPage(r, ctx, "Sign up", signUpForm(*s, ctx, shown), 200,
                     "Sign up for Zorvik's high-score lists and register your best score.");
     });
     site.route("POST", "/signup", Runs::OnWorker, site.page(signupPost));

@@ -81,7 +81,9 @@ void redirectPage(Site& site, const Request& req, Response& res) {
         else if (button == "client")
             target = site.config().clientUrl;
         else if (button == "new_user")
-            target = "/signup";
+            target = "/signup";  // with the login the score server did not know, if any
+        const std::string login = req.param("login");
+        if (button == "new_user" && !login.empty()) target += "?login=" + html::urlEncode(login);
     }
     if (target.empty()) return site.notFound(req, res);
     res.status = 302;

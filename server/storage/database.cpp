@@ -47,8 +47,12 @@ public:
             throw DatabaseError("cannot open " + path + ": " + msg);
         }
         sqlite3_busy_timeout(db_, 10000);
-        // WAL lets readers run beside the writer; FULL makes an acknowledged commit durable.
-        script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // WAL lets readers run beside the writer; FULL makes an acknowledged commit durable;
+        // secure_delete overwrites what is deleted (dropped links and tokens) instead of
+        // leaving it in free pages.
+        script(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; "
+            "PRAGMA secure_delete=ON;");
     }
     ~SqliteConnection() override {
         for (auto& [sql, st] : cache_) sqlite3_finalize(st);

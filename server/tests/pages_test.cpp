@@ -30,6 +30,11 @@ bool contains(const httplib::Result& r, const std::string& text) {
 TEST(Pages, SignUpConfirmLoginResetDelete) {
     ServerProcess s;
     Browser b(s);
+    // The game's sign-up link brings the login the score server did not know; whatever it
+    // holds stays a value of the field.
+    EXPECT_TRUE(contains(b.get("/signup?login=ann%40x.example"), "value=\"ann@x.example\""));
+    EXPECT_TRUE(
+        contains(b.get("/signup?login=%22%3E%3Cscript%3E"), "value=\"&quot;&gt;&lt;script&gt;\""));
     ASSERT_TRUE(b.get("/signup"));
     ASSERT_FALSE(b.csrf.empty());
     // Without the form's token nothing happens.
@@ -206,6 +211,10 @@ TEST(Pages, GameLinksAndHeaders) {
         {"/redirect.asp?gameid=36&button=tolvo", 302, "https://maker.example/"},
         {"/redirect.asp?gameid=36&button=client", 302, "/sponsor"},
         {"/redirect.asp?gameid=36&button=new_user", 302, "/signup"},
+        {"/redirect.asp?gameid=36&button=new_user&login=ann%40x.example", 302,
+         "/signup?login=ann@x.example"},
+        {"/redirect.asp?gameid=36&button=tolvo&login=ann%40x.example", 302,
+         "https://maker.example/"},
         {"/redirect.asp?gameid=36&button=other", 404, ""},
         {"/redirect.asp?gameid=35&button=tolvo", 404, ""},
         {"/dll/", 200, ""},
@@ -230,7 +239,7 @@ TEST(Pages, GameLinksAndHeaders) {
     auto metrics = c.Get("/metrics");
     ASSERT_TRUE(metrics);
     EXPECT_NE(
-        metrics->body.find("zorvik_http_requests_total{route=\"/redirect.asp\",status=\"302\"} 3"),
+        metrics->body.find("zorvik_http_requests_total{route=\"/redirect.asp\",status=\"302\"} 5"),
         std::string::npos)
         << metrics->body;
     EXPECT_NE(metrics->body.find("zorvik_reports_total{outcome=\"unknown_login\"} 1"),

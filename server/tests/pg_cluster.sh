@@ -4,6 +4,7 @@
 # PostgreSQL server programs are not installed.
 #   pg_cluster.sh start DIR   writes DIR/url
 #   pg_cluster.sh stop DIR
+#   pg_cluster.sh pause DIR / resume DIR      stops the server (fast) / starts it again, same port
 #   pg_cluster.sh run DIR PROGRAM [ARGS...]   runs PROGRAM with ZORVIK_TEST_PG_URL set
 set -euo pipefail
 cmd=$1 dir=$2
@@ -34,6 +35,7 @@ case $cmd in
     as_owner "$bindir/pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 \
       -o "-p $port -k $pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null ||
       { cat "$pg/server.log"; exit 1; }
+    echo "$port" >"$dir/port"
     echo "postgresql://zorvik@127.0.0.1:$port/postgres" >"$dir/url"
     echo "PostgreSQL on port $port in $pg"
     ;;
@@ -44,6 +46,16 @@ case $cmd in
       case $pg in /tmp/zorvik-pg-*) rm -rf "$pg" ;; esac
     fi
     rm -rf "$dir"
+    ;;
+  pause)
+    pg=$(cat "$dir/where")
+    as_owner "$bindir/pg_ctl" -D "$pg/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    pg=$(cat "$dir/where") port=$(cat "$dir/port")
+    as_owner "$bindir/pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 \
+      -o "-p $port -k $pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null ||
+      { cat "$pg/server.log"; exit 1; }
     ;;
   run)
     [ -f "$dir/url" ] || { echo "no cluster in $dir"; exit 1; }

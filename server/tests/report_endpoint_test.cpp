@@ -424,8 +424,8 @@ TEST(ReportEndpoint, HostileTextInEveryField) {
             else if (field == "f1")
                 expected = st::kUnknownLogin;
             else if (field == "f3")  // both longer than any password: malformed
-                expected = text.size() > report::kMaxPasswordBytes ? st::kMalformed
-                                                                   : st::kWrongPassword;
+                expected =
+                    text.size() > report::kMaxPasswordBytes ? st::kMalformed : st::kWrongPassword;
             else if (field == "fa")
                 expected = st::kInconsistent;
             auto reply = send(s, body);

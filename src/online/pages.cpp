@@ -8,6 +8,7 @@
 #include "platform/internet.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "report/protocol.h"
 
 namespace zorvik::online {
 
@@ -57,6 +58,13 @@ std::string redirectUrl(std::string_view button) {
 
 void openRedirectPage(std::string_view button) { openUrl(redirectUrl(button)); }
 
+std::string signUpUrl(std::string_view loginName) {
+    return buildUrl(config.redirectServer, "/redirect.asp",
+                    {{"gameid", std::to_string(report::kGameId)},
+                     {"button", "new_user"},
+                     {"login", std::string(loginName)}});
+}
+
 std::string sendGameUrl(int gameId, std::string_view sender, std::string_view recipient) {
     return buildUrl(config.webServer, "/sendgamefromgame.asp",
                     {{"computerid", computerIdText()},
@@ -84,7 +92,7 @@ std::string newVersionUrl(int version) {
     return buildUrl(config.webServer, "/version.asp", {{"gameid", std::to_string(version)}});
 }
 
-void openCanonicalPage(const std::string& url) {
+bool openCanonicalPage(const std::string& url) {
     // Every value is escaped already; canonicalising keeps the library's view of the URL
     // the one the browser gets. Without the library the URL opens as built.
     std::string canonical = url;
@@ -94,12 +102,12 @@ void openCanonicalPage(const std::string& url) {
         if (platform::internet().canonicalizeUrl(url, out)) canonical = out;
         disconnect();
     }
-    openUrl(canonical);
+    return openUrl(canonical);
 }
 
-void openSendGamePage(int gameId, std::string_view sender, std::string_view recipient) {
+bool openSendGamePage(int gameId, std::string_view sender, std::string_view recipient) {
     refreshComputerId();
-    openCanonicalPage(sendGameUrl(gameId, sender, recipient));
+    return openCanonicalPage(sendGameUrl(gameId, sender, recipient));
 }
 
 void openMemberPage(int gameId, std::string_view loginName, std::string_view ticket) {

@@ -23,6 +23,8 @@ bool openUrl(const std::string& url);
 // The redirect pages: the maker's site, the sponsor's site and the sign-up page.
 std::string redirectUrl(std::string_view button);
 void openRedirectPage(std::string_view button);
+// The sign-up page for a login the score server does not know, with that login filled in.
+std::string signUpUrl(std::string_view loginName);
 
 // Pages on the web server.
 std::string sendGameUrl(int gameId, std::string_view sender, std::string_view recipient);
@@ -33,10 +35,11 @@ std::string passwordHelpUrl(std::string_view loginName);
 std::string libraryDownloadUrl();
 std::string newVersionUrl(int version);
 
-// Identity, build, canonicalise through the HTTP library when it is there, open.
-void openSendGamePage(int gameId, std::string_view sender, std::string_view recipient);
+// Identity, build, canonicalise through the HTTP library when it is there, open; false when
+// no browser opened.
+bool openSendGamePage(int gameId, std::string_view sender, std::string_view recipient);
 void openMemberPage(int gameId, std::string_view loginName, std::string_view ticket);
 // Canonicalises an already built URL, as the send-game and member pages are.
-void openCanonicalPage(const std::string& url);
+bool openCanonicalPage(const std::string& url);
 
 }  // namespace zorvik::online

@@ -48,7 +48,9 @@ public:
     virtual void setFocus(uint16_t id) = 0;
     // Ends the dialog once the procedure returns; Dialogs::run answers `result`.
     virtual void end(int result) = 0;
-    // Puts the dialog on screen now, before a long blocking step shows its new texts.
+    // Puts the dialog on screen now, before a long blocking step shows its new texts, and
+    // every few milliseconds while it blocks. Clicks and keys that come meanwhile are
+    // dropped: a button pressed while the dialog was busy does not act once it is free.
     virtual void redraw() {}
     virtual void setReadOnlyColours(const ReadOnlyColours& colours) {}
     // Called between frames while the dialog runs (the headless dialogs: before each

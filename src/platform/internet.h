@@ -27,6 +27,13 @@ enum class NetLoad {
 // sends, so that a transport error is never read as a reply.
 constexpr int kNetErrorBase = 12000;
 
+// What a failed exchange means to the player, whatever the library's own code for it.
+enum class NetFailure {
+    Other,
+    TimedOut,  // the server took the connection but did not answer in time
+    Refused,   // nobody took the connection: the server is down or not reachable there
+};
+
 // Every reply the game reads fits in one read of this many bytes; the rest is never read.
 constexpr size_t kNetReplyLimit = 16383;
 
@@ -75,6 +82,11 @@ public:
     virtual void closeHandle(NetHandle handle) = 0;
     // The last failure of this library: a code from kNetErrorBase and its text.
     virtual void lastResponseInfo(int* code, std::string* text) = 0;
+    // What a code that lastResponseInfo gave means; Other for the codes it does not sort.
+    virtual NetFailure failureKind(int code) const {
+        (void)code;
+        return NetFailure::Other;
+    }
     // Called every few milliseconds while an exchange blocks, so that the caller can keep
     // its window alive. Empty: nothing is called.
     virtual void setBusyHook(std::function<void()> hook) = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "record/recording.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/headless/headless_session.h"
 #include "shell/headless/key_script.h"
@@ -22,10 +23,10 @@ using namespace zorvik;
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: zorvik-headless [--seed N] [--ticks N] [--frames DIR] [--out FILE] "
-                 "[--server URL] [--record FILE] [SCRIPT|-]\n"
+                 "[--server URL] [--record FILE] [--help] [--version] [SCRIPT|-]\n"
                  "       zorvik-headless --play FILE [--out FILE]\n"
                  "       zorvik-headless --verify FILE\n"
                  "Runs the game tick by tick from SCRIPT (or standard input with -) and writes\n"
@@ -115,19 +116,22 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(a, "--server")) {
             setServerOverride(value(a));
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            usage();
+            usage(stdout);
+            return 0;
+        } else if (!std::strcmp(a, "--version")) {
+            std::printf("zorvik-headless %s\n", programVersion());
             return 0;
         } else if (scriptPath.empty()) {
             scriptPath = a;
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
     }
 
     if (!verifyPath.empty()) {
         if (!playPath.empty() || !scriptPath.empty() || !recordPath.empty()) {
-            usage();
+            usage(stderr);
             return 2;
         }
         const int status = verifyRecording(verifyPath, std::cout);
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!playPath.empty()) {
         if (!scriptPath.empty() || !recordPath.empty()) {
-            usage();
+            usage(stderr);
             return 2;
         }
         status = playRecording(playPath, *out);

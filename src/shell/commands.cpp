@@ -99,6 +99,12 @@ void openRegistrationDialog() {
     online::runRegistrationDialog(hooks);
 }
 
+void tellNoScoreYet() {
+    platform::dialogs().messageBox(textTable.lookup("[reg_noscore_body]"),
+                                   textTable.lookup("[reg_noscore_head]"),
+                                   platform::MessageButtons::Ok);
+}
+
 void openSendGameDialog() { online::runSendGameDialog(); }
 
 void openWebPage(const char* pathAndQuery) {
@@ -299,6 +305,10 @@ void shellPerPassSteps() {
     if (registrationRequested) {
         if (bestScore.get() > 0) {
             openRegistrationDialog();
+            afterDialog(*barGame);
+        } else {
+            // Chosen with nothing to register: say so rather than do nothing.
+            tellNoScoreYet();
             afterDialog(*barGame);
         }
         registrationRequested = false;

@@ -15,9 +15,14 @@ namespace {
 constexpr uint16_t kName = 3000, kKey = 3100, kPad = 3200, kChangeKey = 3300, kChangePad = 3400;
 constexpr uint16_t kStatus = 3500, kDefaults = 3501;
 
+// A pad button as the player knows it; the settings keep the short names of controls.h.
 std::string padText(platform::PadButton b) {
-    const char* name = platform::padButtonName(b);
-    return name && *name ? name : "-";
+    static constexpr const char* kLabels[platform::kPadButtons] = {
+        "-",           "A",        "B",          "X",          "Y",           "Back",
+        "Start",       "LB",       "RB",         "D-pad up",   "D-pad down",  "D-pad left",
+        "D-pad right", "Stick up", "Stick down", "Stick left", "Stick right",
+    };
+    return b < platform::PadButton::Count ? kLabels[size_t(b)] : "-";
 }
 
 // Names the action that has the key or button already, in the player's language.
@@ -27,9 +32,10 @@ std::string conflictMessage(const platform::Controls& c, int row, int key, platf
         if (int(i) == row) continue;
         const bool taken = b == platform::PadButton::None ? c.keys[i] == key : c.pad[i] == b;
         if (!taken) continue;
-        const std::string what = b == platform::PadButton::None
-                                     ? platform::keyName(key)
-                                     : std::string("Pad button ") + platform::padButtonName(b);
+        // The d-pad and the stick say what they are; a lone letter does not.
+        const std::string what = b == platform::PadButton::None     ? platform::keyName(key)
+                                 : b >= platform::PadButton::DpadUp ? padText(b)
+                                                                    : "Pad button " + padText(b);
         return what + " is already the one for \"" +
                textTable.lookup(platform::actionTextKey(platform::Action(i))) +
                "\"; change that one first.";

@@ -24,16 +24,6 @@ void repaintGame() {
     if (mainWindow) mainWindow->present();
 }
 
-// `text` with "%1" and "%2" replaced.
-std::string fill(std::string text, const std::string& one, const std::string& two) {
-    for (auto [mark, with] :
-         {std::pair<const char*, const std::string*>{"%1", &one}, {"%2", &two}}) {
-        const size_t at = text.find(mark);
-        if (at != std::string::npos) text.replace(at, 2, *with);
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string highScoreDate(int64_t date) {
@@ -83,13 +73,14 @@ void runHighScoresDialog(const HighScoreTable& table) {
 std::string runHighScoreNameDialog(size_t place, int32_t score, const std::string& suggested,
                                    bool* shown) {
     std::string name = suggested;
+    const std::string body = fillText(textTable.lookup("[hiscore_new_body]"),
+                                      {std::to_string(place), std::to_string(score)});
     const int result = platform::runDialog(
         kNameTemplate, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
             switch (m) {
                 case platform::DialogMessage::Init:
                     d.setCaption(textTable.lookup("[hiscore_new_head]"));
-                    d.setItemText(kNameText, fill(textTable.lookup("[hiscore_new_body]"),
-                                                  std::to_string(place), std::to_string(score)));
+                    d.setItemText(kNameText, body);
                     d.setItemText(kNameField, suggested);
                     d.setItemText(platform::kIdOk, textTable.lookup("[ok]"));
                     d.setFocus(kNameField);

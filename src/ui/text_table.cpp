@@ -146,4 +146,19 @@ const char* builtInTextTable() {
     return table.c_str();
 }
 
+std::string fillText(std::string_view text, std::initializer_list<std::string_view> values) {
+    // One pass, so that a value holding "%2" is never filled in itself.
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t n = i + 1 < text.size() ? size_t(text[i + 1] - '1') : values.size();
+        if (text[i] == '%' && n < values.size() && n < 9) {
+            out += *(values.begin() + n);
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace zorvik

@@ -1,6 +1,8 @@
 #pragma once
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorvik {
@@ -37,6 +39,9 @@ public:
     bool destroying = false;
 };
 extern TextTable textTable;
+
+// `text` with every "%1", "%2" ... "%9" replaced by the value of that place in `values`.
+std::string fillText(std::string_view text, std::initializer_list<std::string_view> values);
 
 // The built-in English table (the TEXT resource "texttable"), zero-terminated.
 const char* builtInTextTable();

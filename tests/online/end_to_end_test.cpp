@@ -4,11 +4,13 @@
 #include <httplib.h>
 
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <sstream>
 
 #include "engine/counter.h"
 #include "fake_peer.h"
+#include "online/online_dialogs.h"
 #include "online/score_report.h"
 #include "platform/headless/headless_browser.h"
 #include "platform/headless/headless_machine_facts.h"
@@ -147,7 +149,7 @@ TEST_F(OnlineEndToEnd, UnknownLoginAndWrongPasswordOpenTheirPagesAndTheScoreStay
     EXPECT_FALSE(dialog.ended);  // still open when the script ran out
     EXPECT_EQ(dialog.texts.at(1), "Try again");
     const std::vector<std::string> expected = {
-        server.url() + "/redirect.asp?gameid=36&button=new_user",
+        server.url() + "/redirect.asp?gameid=36&button=new_user&login=nobody%40x.example",
         server.url() + "/getpass.asp?mail=ann%40x.example"};
     EXPECT_EQ(urls(), expected);
     EXPECT_EQ(bestScore.get(), 75);
@@ -195,11 +197,19 @@ TEST_F(OnlineEndToEnd, SendGamePutsAMailInTheOutboxOnceThePageIsPosted) {
     tick();
     const auto* dialog = backend().dialogs->last();
     ASSERT_EQ(dialog->number, 380u);
+    EXPECT_EQ(dialog->initFocus, 1014);  // no login known: the sender's own address first
     EXPECT_TRUE(dialog->ended);
     EXPECT_EQ(dialog->texts.at(1017), "");  // emptied for the next friend
     EXPECT_EQ(dialog->texts.at(1014), "ann@x.example");
-    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
-    EXPECT_EQ(backend().dialogs->messages[0].caption, "The game has been sent");
+    EXPECT_EQ(dialog->texts.at(1020), "");
+    // The question after it says where the game really goes from; Escape answered it.
+    ASSERT_EQ(dialogsShown(381), 1);
+    const auto& question = backend().dialogs->shown[0];
+    EXPECT_EQ(question.caption, "Confirm in your browser");
+    EXPECT_EQ(question.texts.at(1021).rfind("Confirm on the page that opened in your browser", 0),
+              0u);
+    EXPECT_TRUE(question.ended);
+    EXPECT_TRUE(backend().dialogs->messages.empty());
     ASSERT_EQ(urls().size(), 1u);
     const std::string path = pathOf(urls()[0], server.url());
     EXPECT_NE(path.find("/sendgamefromgame.asp?computerid="), std::string::npos);
@@ -231,18 +241,92 @@ TEST_F(OnlineEndToEnd, SendGamePutsAMailInTheOutboxOnceThePageIsPosted) {
     EXPECT_NE(after.find("bob@y.example"), std::string::npos) << after;
 }
 
-TEST_F(OnlineEndToEnd, ServerDownLeavesTheDialogSendingAndTheGameGoesOn) {
-    setServerOverride("http://127.0.0.1:" + std::to_string(test::closedPort()));
+// Every failed try says what happened under the fields and leaves the button at "Try
+// again"; the pages the outcome calls for open, and the score stays registrable.
+TEST_F(OnlineEndToEnd, EveryFailureSaysWhatHappenedAndOffersAnotherTry) {
+    struct Case {
+        const char* name;
+        std::string reply;  // the peer's whole answer; empty: nobody listens
+        const char* library;
+        int32_t status;
+        std::string statusLine;
+        std::string pathOpened;  // below the peer's URL; empty: no page
+    };
+    const std::string login = kLogin;
+    const std::vector<Case> cases = {
+        {"wrong password", test::FakePeer::response("3\r\n1\r\nWrong password"), nullptr, 3,
+         "Wrong password: the password-help page is open in your browser.",
+         "/getpass.asp?mail=ann%40x.example"},
+        {"unknown login", test::FakePeer::response("2\r\n1\r\nNo such member"), nullptr, 2,
+         "Unknown login: no member is called " + login +
+             ". The sign-up page is open in your browser.",
+         "/redirect.asp?gameid=36&button=new_user&login=ann%40x.example"},
+        {"garbage", test::FakePeer::response("<html><body>It works!</body></html>"), nullptr,
+         online::kBadReply,
+         "The score server answered with something that is not a score reply. Nothing was "
+         "registered.",
+         ""},
+        {"server's refusal",
+         test::FakePeer::response("8\r\n1\r\nServer busy; try again in a minute"), nullptr, 8,
+         "The score server did not register the score: Server busy; try again in a minute", ""},
+        {"connection refused", "", nullptr, platform::kNetErrorBase + 7,
+         "The score server refused the connection: it is not running or not reachable. Nothing "
+         "was registered.",
+         ""},
+        {"no HTTP library", test::FakePeer::response("0\r\n1\r\nnot asked"),
+         "libzorvik-no-http.so.4", -1,
+         "No HTTP library: libzorvik-no-http.so.4 is missing, so the game cannot go online. Its "
+         "download page is open in your browser.",
+         "/dll/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<test::FakePeer> peer;
+        std::string base = "http://127.0.0.1:" + std::to_string(test::closedPort());
+        if (!c.reply.empty()) {
+            peer = std::make_unique<test::FakePeer>(test::FakePeer::Mode::Reply, c.reply);
+            base = peer->url();
+        }
+        setServerOverride(base);
+        if (c.library) setenv("ZORVIK_HTTP_LIBRARY", c.library, 1);
+        start();
+        const auto& dialog =
+            registerScore(40, {DialogAnswer::type(1003, kLogin),
+                               DialogAnswer::type(1004, kPassword), DialogAnswer::press(1)});
+        EXPECT_FALSE(dialog.ended);
+        EXPECT_EQ(dialog.initTexts.at(1011), "");  // nothing to say before a try
+        EXPECT_EQ(online::scoreReport.status, c.status) << online::scoreReport.message;
+        EXPECT_EQ(dialog.texts.at(1), "Try again");
+        EXPECT_EQ(dialog.texts.at(1011), c.statusLine);
+        const std::vector<std::string> expected =
+            c.pathOpened.empty() ? std::vector<std::string>{}
+                                 : std::vector<std::string>{base + c.pathOpened};
+        EXPECT_EQ(urls(), expected);
+        EXPECT_EQ(bestScore.get(), 40);
+        EXPECT_EQ(online::scoreReport.score, 0);
+        expectGameGoesOn();
+        session.reset();
+        unsetenv("ZORVIK_HTTP_LIBRARY");
+    }
+}
+
+// OK pressed again while a try runs starts no second one; afterwards it does.
+TEST_F(OnlineEndToEnd, OkWhileATryRunsDoesNothing) {
+    test::FakePeer peer(test::FakePeer::Mode::Reply,
+                        test::FakePeer::response("3\r\n1\r\nWrong password"));
+    setServerOverride(peer.url());
     start();
-    const auto& dialog =
-        registerScore(40, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
-                           DialogAnswer::press(1)});
-    EXPECT_FALSE(dialog.ended);
-    EXPECT_EQ(dialog.texts.at(1), "Sending...");
-    EXPECT_EQ(online::scoreReport.status, platform::kNetErrorBase + 7);
-    EXPECT_TRUE(urls().empty());
-    EXPECT_EQ(bestScore.get(), 40);
-    expectGameGoesOn();
+    const auto& dialog = registerScore(
+        40, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
+             DialogAnswer::press(1), DialogAnswer::pressWhileBusy(1),
+             DialogAnswer::pressWhileBusy(1), DialogAnswer::type(1004, "another pw")});
+    EXPECT_EQ(dialog.answersUsed, 6);  // the presses were given while it was busy
+    EXPECT_EQ(peer.requests(), 1);
+    EXPECT_EQ(dialog.texts.at(1), "Try again");
+    backend().dialogs->answer(DialogAnswer::press(1));
+    backend().window->chooseMenu(40007);
+    tick();
+    EXPECT_EQ(peer.requests(), 2);
 }
 
 TEST_F(OnlineEndToEnd, SilentServerTimesOutWhileTheDialogKeepsDrawing) {
@@ -258,34 +342,87 @@ TEST_F(OnlineEndToEnd, SilentServerTimesOutWhileTheDialogKeepsDrawing) {
     EXPECT_GE(seconds, 19.0);
     EXPECT_LT(seconds, 40.0);
     EXPECT_EQ(online::scoreReport.status, platform::kNetErrorBase + 28);  // timed out
-    EXPECT_EQ(dialog.texts.at(1), "Sending...");
+    EXPECT_EQ(dialog.texts.at(1), "Try again");
+    EXPECT_EQ(dialog.texts.at(1011),
+              "The score server did not answer within 20 seconds. Nothing was registered; try "
+              "again later.");
     // Kept alive every few milliseconds while it waited.
     EXPECT_GT(dialog.redraws, 500);
     expectGameGoesOn();
 }
 
-TEST_F(OnlineEndToEnd, MissingLibraryOpensTheDownloadPageAndTheGameGoesOn) {
+// Send-game without the library opens its page as built.
+TEST_F(OnlineEndToEnd, SendGameWithoutTheLibraryOpensThePageAsBuilt) {
     if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
     test::ScoreServer server;
     setServerOverride(server.url());
     setenv("ZORVIK_HTTP_LIBRARY", "libzorvik-no-http.so.4", 1);
     start();
-    const auto& dialog =
-        registerScore(55, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
-                           DialogAnswer::press(1)});
-    EXPECT_EQ(online::scoreReport.status, -1);
-    EXPECT_EQ(dialog.texts.at(1), "Try again");
-    EXPECT_EQ(urls(), std::vector<std::string>{server.url() + "/dll/"});
-    EXPECT_EQ(online::scoreReport.score, 0);
-    // Send-game without the library opens its page as built.
+    tick();
     backend().dialogs->answer(DialogAnswer::type(1017, "bob@y.example"));
     backend().dialogs->answer(DialogAnswer::press(1));
-    backend().dialogs->answerMessage(platform::kIdNo);
+    backend().dialogs->answer(DialogAnswer::press(7));  // no more friends
     backend().window->chooseMenu(40031);
     tick();
-    ASSERT_EQ(urls().size(), 2u);
-    EXPECT_NE(urls()[1].find("&to=bob%40y.example"), std::string::npos);
+    EXPECT_TRUE(backend().dialogs->last()->ended);
+    ASSERT_EQ(urls().size(), 1u);
+    EXPECT_NE(urls()[0].find("&to=bob%40y.example"), std::string::npos);
     expectGameGoesOn();
+}
+
+// A recipient that is missing or no address keeps the dialog open, says so under the
+// fields and puts the keyboard in the field; no page opens. A known login puts the
+// keyboard in the friend's field from the start.
+TEST_F(OnlineEndToEnd, SendGameRefusesAMissingOrMalformedRecipient) {
+    struct Case {
+        const char* recipient;
+        const char* statusLine;
+    };
+    const Case cases[] = {
+        {"", "Write your friend's e-mail address in the second field."},
+        {"bob", "\"bob\" is not an e-mail address: write it as name@example.org."},
+        {"bob@localhost",
+         "\"bob@localhost\" is not an e-mail address: write it as name@example.org."},
+        {"bo b@y.example",
+         "\"bo b@y.example\" is not an e-mail address: write it as name@example.org."},
+        {"@y.example", "\"@y.example\" is not an e-mail address: write it as name@example.org."},
+        {"a@b@y.example",
+         "\"a@b@y.example\" is not an e-mail address: write it as name@example.org."},
+    };
+    setServerOverride("http://127.0.0.1:" + std::to_string(test::closedPort()));
+    start();
+    online::copyField(online::scoreReport.loginName, std::string(kLogin));
+    tick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recipient);
+        backend().dialogs->answer(DialogAnswer::type(1017, c.recipient));
+        backend().dialogs->answer(DialogAnswer::enter());
+        backend().window->chooseMenu(40031);
+        tick();
+        const auto* dialog = backend().dialogs->last();
+        ASSERT_EQ(dialog->number, 380u);
+        EXPECT_EQ(dialog->initFocus, 1017);
+        EXPECT_FALSE(dialog->ended);
+        EXPECT_EQ(dialog->texts.at(1020), c.statusLine);
+        EXPECT_EQ(dialog->focus, 1017);
+        EXPECT_EQ(dialog->texts.at(1014), kLogin);
+    }
+    EXPECT_TRUE(urls().empty());
+    EXPECT_EQ(dialogsShown(381), 0);
+
+    // A good address with no browser to open the page: nothing was sent, and it says so
+    // instead of asking to confirm on a page that is not there.
+    backend().shell->browserWorks = false;
+    backend().dialogs->answer(DialogAnswer::type(1017, "bob@y.example"));
+    backend().dialogs->answer(DialogAnswer::enter());
+    backend().window->chooseMenu(40031);
+    tick();
+    EXPECT_EQ(backend().dialogs->last()->texts.at(1020),
+              "No web browser opened, so the game was not sent.");
+    EXPECT_FALSE(backend().dialogs->last()->ended);
+    EXPECT_EQ(dialogsShown(381), 0);
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    EXPECT_EQ(backend().dialogs->messages[0].text, "Unable to open web browser window");
 }
 
 // The headless runner's own script: fields typed, answers given, pages printed.
@@ -298,7 +435,7 @@ TEST_F(OnlineEndToEnd, ScriptedSendGamePrintsThePageItOpens) {
     ASSERT_TRUE(
         parseKeyScript("@3 menu 40031\n"
                        "answer type 1014 ann@x.example\n"
-                       "answer type 1017 my friend@y.example\n"
+                       "answer type 1017 bob+games@y.example\n"
                        "answer ok\n"
                        "answer escape\n",
                        script, error))
@@ -308,7 +445,7 @@ TEST_F(OnlineEndToEnd, ScriptedSendGamePrintsThePageItOpens) {
     const std::string lines = out.str();
     const size_t url = lines.find("url=" + server.url() + "/sendgamefromgame.asp?computerid=");
     ASSERT_NE(url, std::string::npos) << lines;
-    EXPECT_NE(lines.find("&from=ann%40x.example&to=my%20friend%40y.example\ntick=3 "),
+    EXPECT_NE(lines.find("&from=ann%40x.example&to=bob%2Bgames%40y.example\ntick=3 "),
               std::string::npos)
         << lines;
 }
@@ -329,7 +466,9 @@ TEST_F(OnlineEndToEnd, TamperedScoreIsKeptForReviewAndNotRegistered) {
                            DialogAnswer::press(1)});
     tamperFlag = false;
     EXPECT_EQ(online::scoreReport.status, report::status::kInconsistent);
-    EXPECT_EQ(dialog.texts.at(1), "Sending...");
+    EXPECT_EQ(dialog.texts.at(1), "Try again");
+    EXPECT_EQ(dialog.texts.at(1011),
+              "The score server did not register the score: Report not accepted; kept for review");
     EXPECT_EQ(bestScore.get(), 90);
     EXPECT_TRUE(urls().empty());
 }

@@ -44,6 +44,10 @@ public:
         std::lock_guard<std::mutex> lock(guard);
         return received;
     }
+    int requests() {
+        std::lock_guard<std::mutex> lock(guard);
+        return requestCount;
+    }
     // An HTTP response with `body`.
     static std::string response(const std::string& body) {
         return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
@@ -76,6 +80,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(guard);
                 received = in;
+                ++requestCount;
             }
             if (mode == Mode::Reply) {
                 size_t sent = 0;
@@ -98,6 +103,7 @@ private:
     std::atomic<bool> stop{false};
     std::mutex guard;
     std::string received;
+    int requestCount = 0;
     std::thread worker;
 };
 

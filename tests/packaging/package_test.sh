@@ -80,6 +80,8 @@ run_installed() {
 
 echo "== cmake --install to a prefix"
 "$cmake" --install "$build" --prefix "$work/prefix" > "$work/install.log"
+# What the install says it wrote, kept before the package's own install runs.
+sed "s|^$work/prefix/||" "$build/install_manifest.txt" | sort > "$work/manifest.txt"
 check_tree "$work/prefix"
 run_installed "$work/prefix/bin"
 
@@ -100,6 +102,14 @@ done
 # Nothing outside /usr, no build or test programs.
 if grep -v '^usr/' "$work/contents.txt" | grep -v '^$'; then fail "files outside /usr"; fi
 if grep -E 'usr/bin/.*(test|bench|assetc|embed)' "$work/contents.txt"; then fail "stray programs"; fi
+# The package holds exactly what `cmake --install` gives, and the install's manifest lists
+# all of it.
+(cd "$work/prefix" && find . ! -type d | sed 's|^\./||' | sort) > "$work/installed.txt"
+grep -v '/$' "$work/contents.txt" | grep -v '^$' | sed 's|^usr/||' | sort > "$work/packaged.txt"
+diff "$work/installed.txt" "$work/packaged.txt" > "$work/differ.txt" \
+  || { cat "$work/differ.txt"; fail "the package and the install hold different files"; }
+diff "$work/installed.txt" "$work/manifest.txt" > "$work/differ.txt" \
+  || { cat "$work/differ.txt"; fail "the install's manifest misses files"; }
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root/usr"
 run_installed "$work/root/usr/bin"

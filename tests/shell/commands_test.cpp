@@ -201,9 +201,14 @@ TEST_F(SessionTest, RegistrationCommandOnlyWhileNoGameIsPlayed) {
     tick();
     backend().window->chooseMenu(40007);
     tick();
-    // Taken and cleared in the same pass; with a best score of 0 nothing opens.
+    // Taken and cleared in the same pass; with a best score of 0 the dialog does not open,
+    // and a box says why.
     EXPECT_FALSE(registrationRequested);
     EXPECT_EQ(backend().dialogs->shown.size(), 0u);
+    ASSERT_EQ(backend().dialogs->messages.size(), 1u);
+    EXPECT_EQ(backend().dialogs->messages[0].text,
+              "Play a game first: there is no score to register yet.");
+    EXPECT_EQ(backend().dialogs->messages[0].caption, "Register score");
 }
 
 TEST_F(SessionTest, NewBestScoreAsksOnceAfterBothHolds) {

@@ -342,6 +342,7 @@ TEST_F(DesktopTest, ControlsDialogChangesByPressingRefusesConflictsAndIsKept) {
     EXPECT_EQ(shown.caption, "Controls");
     EXPECT_EQ(shown.initTexts.at(3000), "Move left");
     EXPECT_EQ(shown.initTexts.at(3104), "Space");
+    EXPECT_EQ(shown.initTexts.at(3200), "D-pad left");  // by its name, not the settings' word
     EXPECT_EQ(shown.texts.at(3104), "X");
     EXPECT_EQ(shown.texts.at(3100), "Left");  // the refused change left it alone
     EXPECT_EQ(shown.texts.at(3204), "B");

@@ -113,7 +113,9 @@ TEST(BuiltInTextTable, HasTheSixtyRecordsWithTheirFixedTexts) {
         {"[bgrp_send]", "Send the game\nto a friend"},
         {"[sendgame_sender]", "Your e-mail address (sender):"},
         {"[sendgame_recipient]", "Your friend's e-mail address (recipient):"},
-        {"[sent_body]", "Do you want to send the game to more friends now?"},
+        {"[sent_body]",
+         "Confirm on the page that opened in your browser: the game is mailed to your friend "
+         "once you press Send there.\r\n\r\nDo you want to send the game to more friends now?"},
         {"[space_continue]", "Press space..."},
         {"[space_continue2]", "Press space"},
     };

@@ -34,12 +34,16 @@ public:
         record.result = result;
         record.ended = true;
     }
-    void redraw() override { ++record.redraws; }
+    void redraw() override {
+        ++record.redraws;
+        if (onRedraw) onRedraw();
+    }
     void setReadOnlyColours(const ReadOnlyColours& c) override { record.readOnlyColours = c; }
     void setIdle(std::function<void()> f) override { idle = std::move(f); }
 
     const DialogTemplate& tpl;
     std::function<void()> idle;
+    std::function<void()> onRedraw;
     ShownDialog& record;
 };
 
@@ -60,6 +64,15 @@ int HeadlessDialogs::run(const DialogTemplate& tpl, const DialogProc& proc) {
             break;
         }
     Host host(tpl, rec);
+    // A press while the dialog is busy reaches its procedure at once, re-entering it: the
+    // procedure itself must hold off what it cannot take then.
+    host.onRedraw = [&] {
+        if (script.empty() || !script.front().whileBusy) return;
+        const DialogAnswer a = script.front();
+        script.pop_front();
+        ++rec.answersUsed;
+        if (isButton(tpl.control(a.id))) proc(host, DialogMessage::Command, a.id);
+    };
     proc(host, DialogMessage::Init, 0);
     rec.initCaption = rec.caption;
     rec.initTexts = rec.texts;

@@ -21,8 +21,12 @@ struct DialogAnswer {
     Kind kind = Kind::Press;
     uint16_t id = 0;   // Press: the button; Type: the field
     std::string text;  // Type
+    // Given while the dialog is busy (at its next redraw, as a click meanwhile), not between
+    // frames.
+    bool whileBusy = false;
 
     static DialogAnswer press(uint16_t id) { return {Kind::Press, id, {}}; }
+    static DialogAnswer pressWhileBusy(uint16_t id) { return {Kind::Press, id, {}, true}; }
     static DialogAnswer enter() { return {Kind::Enter, 0, {}}; }
     static DialogAnswer escape() { return {Kind::Escape, 0, {}}; }
     static DialogAnswer close() { return {Kind::Close, 0, {}}; }

@@ -24,7 +24,9 @@ namespace {
 // The few parts of the library's binary interface we use, with their documented values.
 using CurlCode = int;
 constexpr CurlCode kOk = 0;
+constexpr CurlCode kCouldNotConnect = 7;  // nobody listens there
 constexpr CurlCode kWriteError = 23;
+constexpr CurlCode kTimedOut = 28;
 constexpr long kOptUrl = 10002;
 constexpr long kOptWriteFunction = 20011;
 constexpr long kOptWriteData = 10001;
@@ -207,6 +209,14 @@ public:
     bool canonicalizeUrl(std::string_view url, std::string& out) override {
         out = canonicalUrl(url);
         return true;
+    }
+
+    NetFailure failureKind(int code) const override {
+        switch (code - kNetErrorBase) {
+            case kCouldNotConnect: return NetFailure::Refused;
+            case kTimedOut: return NetFailure::TimedOut;
+            default: return NetFailure::Other;
+        }
     }
 
     void closeHandle(NetHandle h) override {

@@ -165,7 +165,11 @@ public:
     int run(const DialogTemplate& tpl, const DialogProc& proc) override {
         if (!window.exists()) return -1;
         Running dialog(tpl, ++serial);
-        dialog.redrawHook = [this] { frame(); };
+        dialog.redrawHook = [this, &dialog] {
+            const size_t before = dialog.commands.size();
+            frame();
+            dialog.commands.resize(before);  // pressed while busy: dropped
+        };
         stack.push_back(&dialog);
         proc(dialog, DialogMessage::Init, 0);
         bool paint = true;
@@ -415,7 +419,8 @@ private:
                         if (rc.textBackground) {
                             const float w =
                                 font->CalcTextSizeA(lineHeight, FLT_MAX, 0, l.begin, l.end).x;
-                            box->AddRectFilled(lineAt, ImVec2(lineAt.x + w, lineAt.y + lineHeight), band);
+                            box->AddRectFilled(lineAt, ImVec2(lineAt.x + w, lineAt.y + lineHeight),
+                                               band);
                         }
                         box->AddText(font, lineHeight, lineAt, ink, l.begin, l.end);
                     }

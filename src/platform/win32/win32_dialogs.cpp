@@ -193,6 +193,10 @@ public:
     }
     void redraw() override {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        // Clicks and keys queued while the procedure blocks would act once it returns.
+        MSG m;
+        while (PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
+        while (PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
     }
     void setReadOnlyColours(const ReadOnlyColours& c) override {
         colours = c;

@@ -223,6 +223,14 @@ public:
         }
     }
 
+    NetFailure failureKind(int code) const override {
+        switch (DWORD(code)) {
+            case ERROR_INTERNET_CANNOT_CONNECT: return NetFailure::Refused;
+            case ERROR_INTERNET_TIMEOUT: return NetFailure::TimedOut;
+            default: return NetFailure::Other;
+        }
+    }
+
 protected:
     bool openLibrary(const std::string& file) override {
         module = LoadLibraryA(file.c_str());

@@ -288,4 +288,35 @@ TEST_F(SdlDialogsTest, AQuickReturnTapAnswersTheDefaultButton) {
     EXPECT_EQ(commands, std::vector<uint16_t>{platform::kIdOk});
 }
 
+// Return pressed while the procedure is busy (between the redraws of a long step) does not
+// press the button again once the step is over; a key after it does act.
+TEST_F(SdlDialogsTest, KeysPressedWhileBusyAreDropped) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(129, t));
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command) {
+                commands.push_back(id);
+                if (id == platform::kIdCancel) {
+                    pushKey(SDL_SCANCODE_ESCAPE, false);
+                    d.end(0);
+                    return;
+                }
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.redraw();
+                for (int i = 0; i < 3; ++i) {  // the player presses Return again meanwhile
+                    pushKey(SDL_SCANCODE_RETURN, true);
+                    d.redraw();
+                    pushKey(SDL_SCANCODE_RETURN, false);
+                    d.redraw();
+                }
+                pushKey(SDL_SCANCODE_ESCAPE, true);
+            }
+        });
+    EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdOk, platform::kIdCancel}));
+}
+
 }  // namespace
