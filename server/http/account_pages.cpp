@@ -194,7 +194,7 @@ void deletePost(Site& site, const Request& req, Response& res) {
 }  // namespace
 
 std::string safeNext(const std::string& next) {
-    if (next.size() < 1 || next.size() > 512 || next[0] != '/') return "";
+    if (next.empty() || next.size() > 512 || next[0] != '/') return "";
     // A second '/' or '\' would name another host; a '%' could hide either.
     if (next.size() > 1) {
         const unsigned char c = static_cast<unsigned char>(next[1]);

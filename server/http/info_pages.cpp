@@ -38,14 +38,17 @@ Html listTable(const std::vector<ListEntry>& list, const char* empty) {
         {{"rows", html::raw(rows)}});
 }
 
-void home(Site& site, const Request& req, Response& res, const Html& lists) {
-    PageContext ctx = site.context(req, res);
+Html homeBody(const Site& site, const Html& lists) {
     Html intro = html::raw(
         "<p class=\"lead\">Serve the guests, keep the dancers dancing and register your best score "
         "from the game.</p>");
-    site.sendPage(res, ctx, "High scores",
-                  render("{intro}{play}{lists}",
-                         {{"intro", intro}, {"play", playLink(site)}, {"lists", lists}}));
+    return render("{intro}{play}{lists}",
+                  {{"intro", intro}, {"play", playLink(site)}, {"lists", lists}});
+}
+
+void home(Site& site, const Request& req, Response& res, const Html& lists) {
+    PageContext ctx = site.context(req, res);
+    site.sendPage(res, ctx, "High scores", homeBody(site, lists));
 }
 
 void infoPage(Site& site, const Request& req, Response& res, const std::string& title,
@@ -149,9 +152,15 @@ void addInfoPages(Site& site) {
     // Without a session and with the lists in hand the start page needs no worker.
     site.fastPath("/", [s](const Request& q, Response& r) {
         if (s->hasSessionCookie(q)) return false;
-        auto lists = s->listsIfFresh();
-        if (!lists) return false;
-        home(*s, q, r, *lists);
+        std::string page;
+        const bool ready = s->strangerHome(page, [s](const Html& lists) {
+            Response built;
+            s->sendPage(built, PageContext{}, "High scores", homeBody(*s, lists));
+            return std::move(built.body);
+        });
+        if (!ready) return false;
+        s->context(q, r);  // the form token's cookie, for the next page with a form
+        r.content(std::move(page), "text/html; charset=utf-8");
         return true;
     });
     site.route("GET", "/about", Runs::OnWorker, [s](const Request& q, Response& r) {

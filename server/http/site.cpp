@@ -223,8 +223,9 @@ void Site::finish(const Request& req, Response& res, double milliseconds) {
 
     const std::string route = routeName(req.method, req.path, knownPaths_, prefixes_);
     {
-        std::lock_guard lock(metricsMutex_);
-        ++requests_[route + "\t" + std::to_string(res.status)];
+        Counts& c = threadCounts();
+        std::lock_guard lock(c.mutex);
+        ++c.requests[route + "\t" + std::to_string(res.status)];
     }
     if (!config_.accessLog) return;
     std::size_t bytes = res.body.size();
@@ -258,6 +259,18 @@ void Site::logEvent(const std::string& event, const std::string& what) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+Site::Counts& Site::threadCounts() {
+    thread_local const Site* owner = nullptr;
+    thread_local Counts* mine = nullptr;
+    if (owner != this) {
+        std::lock_guard lock(countsMutex_);
+        counts_.push_back(std::make_unique<Counts>());
+        mine = counts_.back().get();
+        owner = this;
+    }
+    return *mine;
+}
+
 void Site::countOutcome(const std::string& outcome) {
     std::lock_guard lock(metricsMutex_);
     ++outcomes_[outcome];
@@ -267,9 +280,17 @@ std::string Site::metricsText() {
     std::string out;
     out += "# HELP zorvik_http_requests_total HTTP requests by route and status.\n";
     out += "# TYPE zorvik_http_requests_total counter\n";
+    std::map<std::string, std::uint64_t> requests;
+    {
+        std::lock_guard lock(countsMutex_);
+        for (const auto& c : counts_) {
+            std::lock_guard one(c->mutex);
+            for (const auto& [k, v] : c->requests) requests[k] += v;
+        }
+    }
     {
         std::lock_guard lock(metricsMutex_);
-        for (const auto& [k, v] : requests_) {
+        for (const auto& [k, v] : requests) {
             const std::size_t tab = k.find('\t');
             out += "zorvik_http_requests_total{route=\"" + k.substr(0, tab) + "\",status=\"" +
                    k.substr(tab + 1) + "\"} " + std::to_string(v) + "\n";
@@ -288,11 +309,13 @@ std::string Site::metricsText() {
         "# HELP zorvik_http_workers_busy Requests on or waiting for a worker.\n# TYPE "
         "zorvik_http_workers_busy gauge\n";
     out += "zorvik_http_workers_busy " + std::to_string(http_->workersBusy()) + "\n";
-    out +=
-        "# HELP zorvik_hash_queue_depth Password hashes waiting or running.\n# TYPE "
-        "zorvik_hash_queue_depth gauge\n";
     const ServiceMetrics m = services_.metrics();
-    out += "zorvik_hash_queue_depth " + std::to_string(m.hashQueueDepth) + "\n";
+    for (const Metric& f : m.all) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g", f.value);
+        out += "# HELP " + f.name + " " + f.help + "\n# TYPE " + f.name + " " + f.type + "\n" +
+               f.name + " " + value + "\n";
+    }
     out += "# HELP zorvik_db_statement_seconds Time spent in database statements.\n";
     out += "# TYPE zorvik_db_statement_seconds summary\n";
     out += "zorvik_db_statement_seconds_sum " + std::to_string(m.dbStatementSeconds) + "\n";
@@ -447,12 +470,37 @@ void Site::dropLists() {
     ++listsGeneration_;
 }
 
-std::optional<Html> Site::listsIfFresh() {
-    std::lock_guard lock(listsMutex_);
-    const bool fresh = lists_ && listsBuiltFor_ == listsGeneration_ &&
-                       std::chrono::steady_clock::now() - listsAt_ < std::chrono::seconds(1);
-    if (fresh || (lists_ && listsRebuilding_)) return lists_;
-    return std::nullopt;
+bool Site::strangerHome(std::string& page,
+                        const std::function<std::string(const Html&)>& build) {
+    struct Kept {
+        const Site* site = nullptr;
+        std::uint64_t generation = 0;
+        std::chrono::steady_clock::time_point at;
+        std::string page;
+    };
+    thread_local Kept kept;
+    const auto now = std::chrono::steady_clock::now();
+    if (kept.site == this && kept.generation == listsGeneration_.load() &&
+        now - kept.at < std::chrono::seconds(1)) {
+        page = kept.page;
+        return true;
+    }
+    Kept fresh{this, 0, {}, {}};
+    std::optional<Html> lists;
+    {
+        std::lock_guard lock(listsMutex_);
+        const bool current = lists_ && listsBuiltFor_ == listsGeneration_ &&
+                             now - listsAt_ < std::chrono::seconds(1);
+        // While one request rebuilds, the copy in hand serves.
+        if (!current && !(lists_ && listsRebuilding_)) return false;
+        lists = lists_;
+        fresh.generation = listsBuiltFor_;
+        fresh.at = listsAt_;
+    }
+    fresh.page = build(*lists);
+    kept = std::move(fresh);
+    page = kept.page;
+    return true;
 }
 
 Html Site::listsHtml() {

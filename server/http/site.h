@@ -83,8 +83,10 @@ public:
 
     // Both high-score lists, rendered at most once a second.
     html::Html listsHtml();
-    // The rendering in hand when it is fresh enough to serve, without the database.
-    std::optional<html::Html> listsIfFresh();
+    // The start page as a stranger sees it (no member, no form in it), from the lists in
+    // hand, without the database; false when the lists must be read first. Kept per thread
+    // with the lists it shows, so that most requests take no lock.
+    bool strangerHome(std::string& page, const std::function<std::string(const html::Html&)>& build);
     void dropLists();
     // Whether the browser build is installed (its folder holds index.html).
     bool playable() const;
@@ -127,12 +129,20 @@ private:
     std::mutex listsMutex_;
     std::optional<html::Html> lists_;
     std::chrono::steady_clock::time_point listsAt_;
-    std::uint64_t listsGeneration_ = 0;  // raised by every change to the lists
+    std::atomic<std::uint64_t> listsGeneration_{0};  // raised by every change to the lists
     std::uint64_t listsBuiltFor_ = 0;    // the generation lists_ shows
     bool listsRebuilding_ = false;
 
+    // Requests by "route\tstatus", counted per thread (its own lock, uncontended but for
+    // the scrape) so that the I/O threads do not queue on one lock.
+    struct Counts {
+        std::mutex mutex;
+        std::map<std::string, std::uint64_t> requests;
+    };
+    Counts& threadCounts();
+    std::mutex countsMutex_;
+    std::vector<std::unique_ptr<Counts>> counts_;
     std::mutex metricsMutex_;
-    std::map<std::string, std::uint64_t> requests_;  // "route\tstatus"
     std::map<std::string, std::uint64_t> outcomes_;
     std::mutex logMutex_;
 };

@@ -158,18 +158,23 @@ private:
         });
     }
 
-    // Waits for the first byte of the next request without holding a buffer for it.
+    // Waits for the first bytes of the next request: a small read (at most a few KB held per
+    // waiting connection), which also takes bytes already there without a round through the
+    // poller.
     void wait(int seconds) {
         state_ = State::Idle;
         if (srv_.stopping) return close();
         if (buffer_.size() > 0) return readHead();
         if (buffer_.capacity() > 8192) buffer_.shrink_to_fit();
         arm(Clock::now() + std::chrono::seconds(seconds));
-        socket_.async_wait(tcp::socket::wait_read,
-                           [self = shared_from_this()](const beast::error_code& ec) {
-                               if (ec || self->state_ != State::Idle) return self->close();
-                               self->readHead();
-                           });
+        const std::size_t room = std::clamp<std::size_t>(buffer_.capacity(), 512, 4096);
+        socket_.async_read_some(buffer_.prepare(room), [self = shared_from_this()](
+                                                           const beast::error_code& ec,
+                                                           std::size_t n) {
+            if (ec || self->state_ != State::Idle) return self->close();
+            self->buffer_.commit(n);
+            self->readHead();
+        });
     }
 
     void readHead() {

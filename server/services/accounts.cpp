@@ -164,15 +164,13 @@ AccountResult AccountService::logIn(const std::string& rawLogin, const std::stri
         {
             auto c = db_.lease();
             // Counted before the hash, in the database: see members/attempts.h.
-            if (!takeAttempt(*c, keys, passwordRule(config_), unixNow()))
-                return {AccountAnswer::TooMany};
+            if (!takePasswordAttempt(*c, config_, keys, unixNow())) return {AccountAnswer::TooMany};
             m = findMember(*c, login);
         }
         std::optional<bool> ok = hashes_.verify(m ? m->passwordHash : dummyHash(), password);
         if (!m && ok) ok = false;
         if (!ok) {
-            auto c = db_.lease();
-            settleAttempt(*c, {}, keys);
+            giveBackPasswordAttempt(db_, keys);
             return {AccountAnswer::Busy};
         }
         if (!*ok) return {AccountAnswer::WrongPassword, "Wrong e-mail or password."};

@@ -38,20 +38,21 @@ ReportOutcome ReportService::take(const std::string& body, const std::string& pe
     const std::string login = normalLogin(v.login);
     const std::vector<std::string> keys = passwordAttemptKeys(peer, login);
 
+    bool counted = false;  // an attempt is counted and not settled yet (store() settles it)
     try {
         std::optional<Member> member;
         {
             auto c = db_.lease();
             // Counted before the hash: a burst of guesses all count, however fast they come.
-            if (!takeAttempt(*c, keys, passwordRule(config_), unixNow()))
+            if (!takePasswordAttempt(*c, config_, keys, unixNow()))
                 return {st::kTooManyAttempts, "Too many attempts; try again later", "", "limited"};
             member = findMember(*c, login);
         }
         if (!member) return {st::kUnknownLogin, "Unknown login", "", "unknown_login"};
+        counted = true;
         auto ok = hashes_.verify(member->passwordHash, v.password);
         if (!ok) {
-            auto c = db_.lease();
-            settleAttempt(*c, {}, keys);
+            giveBackPasswordAttempt(db_, keys);
             return {st::kUnavailable, "Server busy; try again in a minute", "", "busy"};
         }
         if (!*ok) return {st::kWrongPassword, "Wrong password", "", "wrong_password"};
@@ -74,8 +75,10 @@ ReportOutcome ReportService::take(const std::string& body, const std::string& pe
             flag = "fb mismatch";
         return store(d, tokenHash(body), member->id, peer, flag, keys);
     } catch (const DatabaseBusy&) {
+        if (counted) giveBackPasswordAttempt(db_, keys);
         return {st::kUnavailable, "Server busy; try again in a minute", "", "busy"};
     } catch (const DatabaseError& e) {
+        if (counted) giveBackPasswordAttempt(db_, keys);
         return {st::kUnavailable, "Server error; try again later", "", "error", e.what()};
     }
 }

@@ -61,6 +61,7 @@ BACKEND_HEADERS = [
     (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui)"), ("platform/sdl",)),
     (re.compile(r"^curl/"), ("platform/sdl", "server/mail")),
     (re.compile(r"^(sqlite3\.h|libpq-fe\.h)$"), ("server/storage", "server/tests")),
+    (re.compile(r"^boost/"), ("server/net",)),
     (re.compile(r"^(windows\.h|winuser\.h|mmsystem\.h|dsound\.h|wininet\.h|shellapi\.h)$", re.I),
      ("platform/win32",)),
 ]
