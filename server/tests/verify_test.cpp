@@ -21,6 +21,7 @@
 #include "record/recording.h"
 #include "report/form.h"
 #include "report/protocol.h"
+#include "report/reply.h"
 #include "server_process.h"
 #include "services/services.h"
 #include "verify/sandbox.h"
@@ -430,6 +431,66 @@ TEST(Sandbox, TheVerifierHasNoNetworkNoFilesAndNoMemoryBeyondItsLimit) {
     // Standard input arrives whole, in pieces larger than a pipe holds.
     r = runSandboxed("/usr/bin/wc", {"-c"}, std::string(1 << 20, 'x'), limits);
     EXPECT_EQ(r.line, "1048576");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace zorvik::server
+
+namespace zorvik::server {
+namespace {
+
+// The whole path over real HTTP: the report, its reply's upload id, the recording's POST, the
+// verdict, and the start page, which lists the score only once it is verified.
+TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("zorvik-verify-http-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
+    const record::Recording rec = decoded(game);
+    // The verifier is found beside the server (in the build tree: src/).
+    test::ServerProcess s({"--lists", "verified"});
+    test::addMember(s, "ann@example.org", "Annabel Verified", "secret1");
+    report::ReportValues v = test::gameReport("ann@example.org", "secret1", rec.result.score);
+    v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
+    auto posted = test::postReport(s, v);
+    ASSERT_TRUE(posted);
+    const report::Reply reply = report::parseReply(posted->body);
+    ASSERT_EQ(reply.status, report::status::kNewBest) << posted->body;
+    ASSERT_EQ(reply.ticket.size(), 43u);
+    ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
+    EXPECT_LT(posted->body.size(), 255u);
+
+    auto client = s.client();
+    EXPECT_EQ(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
+    // Over the HTTP layer's body limit: refused before any of it is stored.
+    auto big = client.Post("/recording?id=" + reply.upload, std::string(300 * 1024, 'x'),
+                           std::string(report::kRecordingContentType).c_str());
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 413);
+    auto up = client.Post("/recording?id=" + reply.upload, game,
+                          std::string(report::kRecordingContentType).c_str());
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->status, 202) << up->body;
+    EXPECT_EQ(up->body.rfind("received", 0), 0u) << up->body;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool listed = false;
+    while (!listed && std::chrono::steady_clock::now() < deadline) {
+        listed = client.Get("/")->body.find("Annabel Verified") != std::string::npos;
+        if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(test::sql(s.database(), "SELECT verdict FROM reports")[0][0], "verified");
+    const std::string metrics = client.Get("/metrics")->body;
+    EXPECT_NE(metrics.find("zorvik_verified_total 1"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("zorvik_recordings_received_total 1"), std::string::npos);
+    // The id is spent.
+    EXPECT_EQ(client.Post("/recording?id=" + reply.upload, game,
+                          std::string(report::kRecordingContentType).c_str())
+                  ->status,
+              409);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
