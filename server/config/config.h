@@ -61,7 +61,7 @@ struct Config {
     int verifyWorkers = 2;
     int verifyTimeLimitMs = 5000;
     int verifyMemoryMiB = 256;
-    int verifyMaxKeyChanges = 15;  // key changes within one second that a person can make
+    int verifyMaxKeyChanges = 20;  // key changes within one second that a person can make
     int verifyMaxAttempts = 3;     // tries that end without a verdict before it is refused
     int verifyLeaseSeconds = 60;   // a claim older than this is taken up by another server
 };

@@ -178,7 +178,7 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          "address space of a verifier in MiB; 0 no limit (256)");
     bind(app, *b, config, "--verify-max-key-changes", "verify.max_key_changes",
          &Config::verifyMaxKeyChanges,
-         "key changes within one second beyond which input is no person's (15)");
+         "key changes within one second beyond which input is no person's (20)");
     bind(app, *b, config, "--verify-max-attempts", "verify.max_attempts",
          &Config::verifyMaxAttempts, "verifier runs without a verdict before refusing (3)");
     bind(app, *b, config, "--verify-lease-seconds", "verify.lease_seconds",

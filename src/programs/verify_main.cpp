@@ -141,7 +141,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint32_t score = 0, playTime = 0, maxChanges = 15;
+    uint32_t score = 0, playTime = 0, maxChanges = 20;
     bool haveScore = false, havePlayTime = false;
     std::string path = "-";
     for (int i = 1; i < argc; ++i) {
