@@ -61,11 +61,12 @@ std::optional<int> sameReportStatus(Connection& c, std::int64_t memberId,
 std::vector<ReportSummary> recentReports(Connection& c, int limit) {
     std::vector<ReportSummary> out;
     for (const Row& r :
-         c.query("SELECT id, received_at, login, score, status, flagged, flag_reason, peer FROM "
-                 "reports ORDER BY id DESC LIMIT ?",
+         c.query("SELECT id, received_at, login, score, status, flagged, flag_reason, peer, "
+                 "verdict FROM reports ORDER BY id DESC LIMIT ?",
                  {std::int64_t{limit}}))
         out.push_back({r.integer(0), r.integer(1), r.text(2), r.integer(3),
-                       static_cast<int>(r.integer(4)), r.integer(5) != 0, r.text(6), r.text(7)});
+                       static_cast<int>(r.integer(4)), r.integer(5) != 0, r.text(6), r.text(7),
+                       r.text(8)});
     return out;
 }
 

@@ -486,6 +486,19 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
     const std::string metrics = client.Get("/metrics")->body;
     EXPECT_NE(metrics.find("zorvik_verified_total 1"), std::string::npos) << metrics;
     EXPECT_NE(metrics.find("zorvik_recordings_received_total 1"), std::string::npos);
+    // The admin's view and re-run: the verdict stands until the new re-play gives one.
+    std::string out;
+    EXPECT_EQ(s.admin({"reports", "list"}, &out), 0);
+    EXPECT_NE(out.find("\tverified\n"), std::string::npos) << out;
+    EXPECT_EQ(s.admin({"reports", "verify", "1"}, &out), 0) << out;
+    EXPECT_EQ(test::sql(s.database(), "SELECT verdict FROM reports")[0][0], "verified");
+    EXPECT_NE(s.admin({"reports", "verify", "99"}, &out), 0);
+    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (test::sql(s.database(), "SELECT state FROM verifications")[0][0] != "done" &&
+           std::chrono::steady_clock::now() < again)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(test::sql(s.database(), "SELECT attempts FROM verifications")[0][0], "1");
+    EXPECT_NE(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
     // The id is spent.
     EXPECT_EQ(client.Post("/recording?id=" + reply.upload, game,
                           std::string(report::kRecordingContentType).c_str())

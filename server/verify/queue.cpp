@@ -2,6 +2,7 @@
 
 #include "members/crypto.h"
 #include "scores/leaderboard.h"
+#include "scores/reports.h"
 
 namespace zorvik::server {
 
@@ -96,10 +97,15 @@ bool storeVerdict(Connection& c, const Job& job, const std::string& owner, const
         "WHERE report_id = ? AND claimed_by = ? AND state = 'pending' RETURNING report_id",
         {unixNow(), job.reportId, owner});
     if (held.empty()) return false;
+    auto before = c.query("SELECT verdict FROM reports WHERE id = ?", {job.reportId});
     auto rows = c.query(
         "UPDATE reports SET verdict = ? WHERE id = ? RETURNING member_id, score, received_at, "
         "flagged",
         {v, job.reportId});
+    // A verified score that a new re-play no longer confirms leaves the verified lists.
+    if (!before.empty() && before[0].text(0) == verdict::kVerified && v != verdict::kVerified &&
+        !rows.empty() && !rows[0].isNull(0))
+        rebuildBest(c, rows[0].integer(0));
     if (v == verdict::kVerified && !rows.empty() && !rows[0].isNull(0) && rows[0].integer(3) == 0) {
         const std::int64_t member = rows[0].integer(0), score = rows[0].integer(1),
                            at = rows[0].integer(2);
@@ -125,8 +131,7 @@ bool requeue(Connection& c, std::int64_t reportId) {
         "claimed_by = '' WHERE report_id = ? AND recording IS NOT NULL RETURNING report_id",
         {reportId});
     if (rows.empty()) return false;
-    c.query("UPDATE reports SET verdict = ? WHERE id = ?",
-            {std::string(verdict::kPending), reportId});
+    // The report keeps its verdict until the new re-play gives one.
     tx.commit();
     return true;
 }

@@ -66,7 +66,8 @@ bool storeVerdict(Connection& c, const Job& job, const std::string& owner,
 void retryLater(Connection& c, std::int64_t reportId, const std::string& owner,
                 std::int64_t notBefore);
 
-// Puts a report back in the queue (the admin's re-run); false when it has no recording.
+// Puts a report back in the queue (the admin's re-run); false when it has no recording. Its
+// verdict stands until the new re-play gives one.
 bool requeue(Connection& c, std::int64_t reportId);
 
 std::optional<std::string> reportVerdict(Connection& c, std::int64_t reportId);
