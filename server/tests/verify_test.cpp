@@ -24,6 +24,7 @@
 #include "report/reply.h"
 #include "server_process.h"
 #include "services/services.h"
+#include "verify/queue.h"
 #include "verify/sandbox.h"
 
 namespace zorvik::server {
@@ -444,8 +445,8 @@ namespace {
 // The whole path over real HTTP: the report, its reply's upload id, the recording's POST, the
 // verdict, and the start page, which lists the score only once it is verified.
 TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("zorvik-verify-http-" + std::to_string(std::random_device{}()));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("zorvik-verify-http-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
     const record::Recording rec = decoded(game);
@@ -500,10 +501,55 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
     EXPECT_EQ(test::sql(s.database(), "SELECT attempts FROM verifications")[0][0], "1");
     EXPECT_NE(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
     // The id is spent.
-    EXPECT_EQ(client.Post("/recording?id=" + reply.upload, game,
-                          std::string(report::kRecordingContentType).c_str())
+    EXPECT_EQ(client
+                  .Post("/recording?id=" + reply.upload, game,
+                        std::string(report::kRecordingContentType).c_str())
                   ->status,
               409);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace zorvik::server
+
+namespace zorvik::server {
+namespace {
+
+// The game's side: the headless runner plays, registers its best score at a real server,
+// and sends that game's recording with the reply's upload id, which the server verifies.
+TEST(VerifiedOverHttp, TheGameSendsItsBestGameWithTheRegistration) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("zorvik-verify-game-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    test::ServerProcess s({"--lists", "verified"});
+    test::addMember(s, "ann@example.org", "Annabel Played", "secret1");
+    const std::string script = std::string(kHonestScript) +
+                               "ticks 1300\n"
+                               "answer yes\n"
+                               "answer type 1003 ann@example.org\n"
+                               "answer type 1004 secret1\n"
+                               "answer ok\n"
+                               "answer escape\n";
+    std::ofstream(dir / "register.keys") << script;
+    const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed 1 --server " +
+                            "http://127.0.0.1:" + std::to_string(s.port()) + " --record " +
+                            (dir / "game.zvr").string() + " " + (dir / "register.keys").string() +
+                            " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    auto client = s.client();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::string verdict;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto rows = test::sql(s.database(), "SELECT verdict FROM reports");
+        verdict = rows.empty() ? "" : rows[0][0];
+        if (verdict != "" && verdict != "pending" && verdict != "not verified") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(verdict, "verified");
+    // What the server holds is the game the runner recorded.
+    EXPECT_EQ(fromHex(test::sql(s.database(), "SELECT recording FROM verifications")[0][0]),
+              slurp(dir / "game.zvr"));
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
