@@ -7,8 +7,9 @@ option(ZORVIK_COVERAGE "Instrument the project's own targets for gcov coverage" 
 
 set(ZORVIK_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 
-# Sanitizer flags for compiling and linking, empty when none are asked for. The fuzz
-# preset adds libFuzzer's instrumentation on top.
+# Sanitizer flags for compiling and linking, empty when none are asked for. ZORVIK_FUZZ
+# (the asan preset) adds libFuzzer's coverage on top, so that one build serves the tests
+# and the fuzzers.
 set(ZORVIK_SANITIZE_FLAGS)
 if(ZORVIK_SANITIZE)
   list(APPEND ZORVIK_SANITIZE_FLAGS -fsanitize=${ZORVIK_SANITIZE} -fno-omit-frame-pointer)

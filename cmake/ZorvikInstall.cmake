@@ -8,6 +8,13 @@ set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_out})
 
+# `cmake --install` and CPack first build what they take: after a build of only the programs
+# (scripts/play) the icons are not made yet.
+install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\"
+    --target zorvik zorvik-headless zorvik_icons RESULT_VARIABLE _built)
+  if(NOT _built EQUAL 0)
+    message(FATAL_ERROR \"could not build the files to install\")
+  endif()")
 install(TARGETS zorvik zorvik-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_pkg}/${ZORVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
@@ -61,4 +68,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zorvik.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time for the online functions; the game plays without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libcurl4")
+if(ZORVIK_SERVER)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZorvikServerPackage.cmake)
+endif()
 include(CPack)

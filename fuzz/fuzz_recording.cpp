@@ -15,14 +15,26 @@
 
 using namespace zorvik;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t rawSize) {
     record::Recording rec;
     std::string why;
+    // As it comes, and then with its checksum made right, so that what the mutations do
+    // to the header and the op stream reaches the op reader and the re-play.
+    if (!record::decode(raw, rawSize, rec, why) && why.empty()) std::abort();
+    std::vector<uint8_t> bytes(raw, raw + rawSize);
+    if (bytes.size() >= record::kHeaderBytes + record::kChecksumBytes) {
+        const size_t body = bytes.size() - record::kChecksumBytes;
+        const uint32_t crc = record::crc32(bytes.data(), body);
+        for (int i = 0; i < 4; ++i) bytes[body + i] = uint8_t(crc >> (8 * i));
+    }
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    why.clear();
     if (!record::decode(data, size, rec, why)) {
         if (why.empty()) std::abort();  // a refusal always says why
         return 0;
     }
-    if (record::encode(rec) != std::vector<uint8_t>(data, data + size)) std::abort();
+    if (record::encode(rec) != bytes) std::abort();
     // Short games are re-played too; a long one only costs time.
     if (rec.result.ticks > 3000) return 0;
     static bool installed = false;

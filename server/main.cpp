@@ -14,6 +14,8 @@
 #include "http/site.h"
 #include "services/services.h"
 
+// Only running out of memory escapes here, and ends the program as it should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     using namespace zorvik::server;
     Config config;
@@ -72,7 +74,9 @@ int main(int argc, char** argv) {
             site.stop();
         });
         const bool ok = site.run();
-        // Wake the waiter if the server ended on its own.
+        // Wake the waiter if the server ended on its own (the signal is blocked: sigwait
+        // takes it, nothing is killed).
+        // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
         pthread_kill(waiter.native_handle(), SIGTERM);
         waiter.join();
         return ok ? 0 : 1;

@@ -25,6 +25,7 @@ struct Config {
     int loginFailures = 10;          // failed logins or reports per login and per address…
     int failureWindowSeconds = 900;  // …within this window, then one try per backoff step…
     int backoffSeconds = 30;         // …which starts here and doubles up to an hour
+    int hashesPerMinute = 60;        // password hashes per address and minute for the page forms
     int sendGameLimit = 5;           // send-game mails per computer, sender and recipient per hour
     std::uint64_t argonOps = 2;      // Argon2id time cost
     std::uint64_t argonMemKiB = 65536;

@@ -120,6 +120,9 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          &Config::failureWindowSeconds, "window of the failure limit in seconds (900)");
     bind(app, *b, config, "--backoff", "limits.backoff_seconds", &Config::backoffSeconds,
          "seconds between attempts once the limit is reached, doubling up to an hour (30)");
+    bind(app, *b, config, "--hashes-per-minute", "limits.hashes_per_minute",
+         &Config::hashesPerMinute,
+         "password hashes per address and minute for sign-up, login and reset forms (60)");
     bind(app, *b, config, "--send-game-limit", "limits.send_game_per_hour", &Config::sendGameLimit,
          "send-game mails per computer, sender and recipient per hour (5)");
     bind(app, *b, config, "--argon-ops", "argon2.ops", &Config::argonOps, "Argon2id time cost (2)");

@@ -34,6 +34,7 @@ struct Upload {
 std::size_t readUpload(char* buf, std::size_t size, std::size_t n, void* user) {
     auto* u = static_cast<Upload*>(user);
     const std::size_t len = std::min(size * n, u->data.size() - u->pos);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes for curl, not a string
     std::memcpy(buf, u->data.data() + u->pos, len);
     u->pos += len;
     return len;

@@ -91,7 +91,7 @@ void deleteMember(Connection& c, std::int64_t memberId) {
 
 std::string issueToken(Connection& c, const char* kind, std::int64_t memberId,
                        const std::string& computerId, std::int64_t ttlSeconds, std::int64_t now) {
-    const std::string token = randomToken();
+    std::string token = randomToken();
     c.query(
         "INSERT INTO tokens (hash, kind, member_id, computer_id, created_at, expires_at) VALUES "
         "(?, ?, ?, ?, ?, ?)",

@@ -35,6 +35,7 @@ AccountService::AccountService(const Config& config, Database& db, HashPool& has
       db_(db),
       hashes_(hashes),
       sendGame_(config.sendGameLimit, 3600),
+      hashesPerPeer_(config.hashesPerMinute, 60),
       mails_(config.sendGameLimit, 3600),
       mailer_(mailer),
       resetThread_([this] { resetLoop(); }) {}
@@ -112,7 +113,8 @@ AccountResult AccountService::signUp(const SignUpForm& form, const std::string& 
     else if (pw != form.password2)
         error = "The two passwords differ.";
     if (!error.empty()) return {AccountAnswer::Invalid, error};
-    if (!mails_.take("signup:" + peer)) return {AccountAnswer::TooMany};
+    if (!hashesPerPeer_.take(peer) || !mails_.take("signup:" + peer))
+        return {AccountAnswer::TooMany};
     auto hash = hashes_.hash(pw);
     if (!hash) return {AccountAnswer::Busy};
     return guarded([&]() -> AccountResult {
@@ -159,6 +161,7 @@ AccountResult AccountService::logIn(const std::string& rawLogin, const std::stri
                                     const std::string& peer) {
     const std::string login = normalLogin(rawLogin);
     const std::vector<std::string> keys = passwordAttemptKeys(peer, login);
+    if (!hashesPerPeer_.take(peer)) return {AccountAnswer::TooMany};
     return guarded([&]() -> AccountResult {
         std::optional<Member> m;
         {
@@ -241,14 +244,17 @@ void AccountService::mailResetLink(const std::string& login) {
     mailsQueued();
 }
 
+bool AccountService::hashAllowed(const std::string& peer) { return !hashesPerPeer_.blocked(peer); }
+
 AccountResult AccountService::reset(const std::string& token, const std::string& password,
-                                    const std::string& password2) {
+                                    const std::string& password2, const std::string& peer) {
     if (password.size() < 6 || password.size() > 16 || password != password2)
         return {AccountAnswer::Invalid,
                 "The passwords must match and have 6 to 16 characters. Go back and try again."};
     return guarded([&]() -> AccountResult {
         // The link first: a made-up token costs one lookup, never a hash.
         if (!resetLinkLive(token)) return {AccountAnswer::LinkNotValid};
+        if (!hashesPerPeer_.take(peer)) return {AccountAnswer::TooMany};
         auto hash = hashes_.hash(password);
         if (!hash) return {AccountAnswer::Busy};
         auto c = db_.lease();

@@ -76,7 +76,11 @@ public:
     AccountResult requestReset(const std::string& address, const std::string& peer);
     // Checks the link before any hash; a used link ends the member's other reset links.
     AccountResult reset(const std::string& token, const std::string& password,
-                        const std::string& password2);
+                        const std::string& password2, const std::string& peer = "");
+    // Whether `peer` may have a password hashed now (sign-up, login and reset forms share
+    // `limits.hashes_per_minute` per address); counts nothing, so the HTTP layer can refuse
+    // early. The flows check and count it themselves.
+    bool hashAllowed(const std::string& peer);
     // Whether a reset link is live (for the form), without using it.
     bool resetLinkLive(const std::string& token);
     AccountResult deleteAccount(const Member& member, const std::string& password);
@@ -109,6 +113,7 @@ private:
     Database& db_;
     HashPool& hashes_;
     RateLimiter sendGame_;
+    RateLimiter hashesPerPeer_;
     RateLimiter mails_;
     MailWorker* mailer_;
     // Checked in place of a member's hash for unknown logins, so that the login form takes

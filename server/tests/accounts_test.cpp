@@ -28,7 +28,7 @@ int reportFrom(const ServerProcess& s, const std::string& address, const std::st
     auto r = c.Post(
         std::string(report::kReportPath), {{"X-Forwarded-For", address}},
         report::encodeBody(gameReport("ann@example.org", password, score), report::kDefaultKey),
-        std::string(report::kContentType).c_str());
+        std::string(report::kContentType));
     return r ? report::parseReply(r->body).status : -1;
 }
 
@@ -102,6 +102,19 @@ TEST(Limits, AResetFloodLeavesReportsAlone) {
     EXPECT_EQ(honest[st::kNewBest], 6) << "status 8 would mean the flood filled the hash queue";
 }
 
+// The forms that hash for visitors without an account share a per-address budget.
+TEST(Limits, HashingFormsHaveTheirOwnPerAddressLimit) {
+    ServerProcess s({"--hashes-per-minute", "3", "--send-game-limit", "100"});
+    Browser b(s);
+    std::vector<int> statuses;
+    for (const char* login : {"p0@example.org", "p1@example.org", "p2@example.org"})
+        statuses.push_back(signUp(b, login, "P")->status);
+    b.get("/user/default.asp");
+    statuses.push_back(
+        b.post("/login", {{"login", "p0@example.org"}, {"password", "secret1"}})->status);
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429}));
+}
+
 TEST(Secrets, AUsedResetLinkEndsTheOthers) {
     ServerProcess s;
     addMember(s, "ann@example.org", "Ann", "secret1");
@@ -150,11 +163,7 @@ TEST(Secrets, TokensAreGoneFromTheDatabaseOnceMailed) {
     ASSERT_TRUE(listening(smtp.port));
     ServerProcess s({"--smtp-url", "smtp://127.0.0.1:" + std::to_string(smtp.port)});
     Browser b(s);
-    b.get("/signup");
-    b.post("/signup", {{"login", "ann@example.org"},
-                       {"name", "Ann"},
-                       {"password", "secret1"},
-                       {"password2", "secret1"}});
+    signUp(b, "ann@example.org", "Ann");
     b.get("/getpass.asp");
     b.post("/getpass.asp", {{"mail", "ann@example.org"}});
     // Both mails delivered (the second is written just after its page answered).

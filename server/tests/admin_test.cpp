@@ -96,11 +96,7 @@ TEST(Admin, ListsShowControlCharactersEscapedAndTimesInUtc) {
     ServerProcess s;
     addMember(s, "ann@example.org", "Ann\x1b[2J\x07", "secret1");
     Browser b(s);
-    b.get("/signup");
-    b.post("/signup", {{"login", "bob@example.org"},
-                       {"name", "Bob\x1b]0;owned\x07"},
-                       {"password", "secret1"},
-                       {"password2", "secret1"}});
+    signUp(b, "bob@example.org", "Bob\x1b]0;owned\x07");
     postReport(s, gameReport("ann@example.org", "secret1", 42));
     const Ran members = runServer(s, {"members", "list"});
     EXPECT_EQ(members.out.find('\x1b'), std::string::npos) << members.out;
@@ -141,11 +137,7 @@ TEST(Admin, MailLinksPointWhereTheServerListens) {
               std::string::npos)
         << s.log();
     Browser b(s);
-    b.get("/signup");
-    b.post("/signup", {{"login", "ann@example.org"},
-                       {"name", "Ann"},
-                       {"password", "secret1"},
-                       {"password2", "secret1"}});
+    signUp(b, "ann@example.org", "Ann");
     std::string mail;
     s.admin({"outbox", "show", "1"}, &mail);
     EXPECT_NE(mail.find("http://127.0.0.1:" + std::to_string(port) + "/confirm?token="),
@@ -154,11 +146,7 @@ TEST(Admin, MailLinksPointWhereTheServerListens) {
     // A public URL, when set, wins.
     ServerProcess p({"--public-url", "https://scores.example.org/"});
     Browser pb(p);
-    pb.get("/signup");
-    pb.post("/signup", {{"login", "ann@example.org"},
-                        {"name", "Ann"},
-                        {"password", "secret1"},
-                        {"password2", "secret1"}});
+    signUp(pb, "ann@example.org", "Ann");
     p.admin({"outbox", "show", "1"}, &mail);
     EXPECT_NE(mail.find("https://scores.example.org/confirm?token="), std::string::npos) << mail;
 }

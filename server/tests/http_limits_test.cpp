@@ -20,8 +20,6 @@
 #include "report/reply.h"
 #include "server_process.h"
 
-extern char** environ;
-
 namespace zorvik::server::test {
 namespace {
 
@@ -260,7 +258,7 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
                     c.Post(std::string(report::kReportPath),
                            report::encodeBody(gameReport("ann@example.org", "secret1", ++score),
                                               report::kDefaultKey),
-                           std::string(report::kContentType).c_str());
+                           std::string(report::kContentType));
                 if (!r) {
                     // Refused: the server has stopped accepting; a new try says the same.
                     if (!c.Get("/healthz")) break;

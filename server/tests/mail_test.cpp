@@ -29,7 +29,7 @@ TEST(Mail, DeliveredThroughRelay) {
                   ->status,
               200);
     std::string got;
-    for (int i = 0; i < 200 && got.empty(); ++i) {
+    for (int i = 0; i < 1200 && got.empty(); ++i) {  // 60 s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         got = smtp.received();
     }
@@ -37,7 +37,7 @@ TEST(Mail, DeliveredThroughRelay) {
     EXPECT_NE(got.find("To: ann@example.org"), std::string::npos);
     EXPECT_NE(got.find("/confirm?token="), std::string::npos);
     std::string list;
-    for (int i = 0; i < 100 && list.find("\tsent") == std::string::npos; ++i) {
+    for (int i = 0; i < 1200 && list.find("\tsent") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         s.admin({"outbox", "list"}, &list);
     }
@@ -53,7 +53,7 @@ TEST(Mail, FailedDeliveryStaysForRetry) {
     addMember(s, "ann@example.org", "Ann", "secret1");
     b.post("/getpass.asp", {{"mail", "ann@example.org"}});
     std::vector<std::vector<std::string>> row;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1200; ++i) {  // 60 s
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         row = sql(s.database(), "SELECT attempts, last_error, sent_at IS NULL FROM outbox");
         if (!row.empty() && row[0][0] != "0") break;

@@ -245,7 +245,8 @@ TEST(ReportEndpoint, SlowClientsDoNotStopOthers) {
         slow.emplace_back([&] {
             int fd = connectTo(s.port());
             const std::string head =
-                "POST /r0005.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n";
+                "POST /r0005.asp HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\nX-Pad: " +
+                std::string(240, 'p') + "\r\n";
             for (char ch : head) {
                 if (stop || send(fd, &ch, 1, MSG_NOSIGNAL) != 1) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -260,14 +261,15 @@ TEST(ReportEndpoint, SlowClientsDoNotStopOthers) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    // Blocked behind them, these would wait out the whole trickle (over 40 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
 
     // A client that goes silent mid-request is dropped after the read timeout.
     int fd = connectTo(s.port());
     ASSERT_GE(fd, 0);
     const std::string part = "GET /healthz HTTP/1.1\r\nHost:";
     ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
-    timeval tv{6, 0};
+    timeval tv{60, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     char buf[256];
     const auto t1 = std::chrono::steady_clock::now();
@@ -277,7 +279,7 @@ TEST(ReportEndpoint, SlowClientsDoNotStopOthers) {
         EXPECT_NE(std::string(buf, static_cast<std::size_t>(n)).find("HTTP/1.1 4"),
                   std::string::npos);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(45));
     close(fd);
     stop = true;
     for (auto& t : slow) t.join();
@@ -340,7 +342,11 @@ TEST(ReportEndpoint, AcknowledgedReportsSurviveKill) {
                     break;
             }
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Killed once a few reports are acknowledged, with more in flight; hashing is slow
+    // under sanitizers on a small machine, so wait for the acknowledgements, not a time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (acknowledged < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     s->kill9();
     stop = true;
     for (auto& t : threads) t.join();

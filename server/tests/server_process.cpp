@@ -18,8 +18,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace zorvik::server::test {
 namespace fs = std::filesystem;
 
@@ -60,7 +58,7 @@ std::string freshDatabase(const fs::path& dir) {
     return base.substr(0, base.rfind('/') + 1) + name;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs, std::string database) {
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::string& database) {
     dir_ = fs::temp_directory_path() / ("zorvik-server-test-" + randomName());
     fs::create_directories(dir_);
     try {
@@ -108,7 +106,7 @@ void ServerProcess::start(std::vector<std::string> extraArgs, const std::string&
     if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start zorvik-server");
     posix_spawn_file_actions_destroy(&fa);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2400; ++i) {  // 60 s: slow under sanitizers on a small machine
         std::ifstream in(dir_ / "port");
         if (in >> port_ && port_ > 0) return;
         int status = 0;
@@ -211,7 +209,12 @@ void Browser::take(const httplib::Result& r) {
 
 httplib::Headers Browser::headers() const {
     std::string all;
-    for (const auto& [k, v] : cookies) all += (all.empty() ? "" : "; ") + k + "=" + v;
+    for (const auto& [k, v] : cookies) {
+        if (!all.empty()) all += "; ";
+        all += k;
+        all += '=';
+        all += v;
+    }
     if (all.empty()) return {};
     return {{"Cookie", all}};
 }
@@ -250,12 +253,19 @@ report::ReportValues gameReport(const std::string& login, const std::string& pas
 
 httplib::Result postReport(const ServerProcess& s, const std::string& body) {
     auto c = s.client();
-    return c.Post(std::string(report::kReportPath), body,
-                  std::string(report::kContentType).c_str());
+    return c.Post(std::string(report::kReportPath), body, std::string(report::kContentType));
 }
 
 httplib::Result postReport(const ServerProcess& s, const report::ReportValues& v) {
     return postReport(s, report::encodeBody(v, report::kDefaultKey));
+}
+
+httplib::Result signUp(Browser& b, const std::string& login, const std::string& name,
+                       const std::string& password) {
+    b.get("/signup");
+    return b.post(
+        "/signup",
+        {{"login", login}, {"name", name}, {"password", password}, {"password2", password}});
 }
 
 void addMember(const ServerProcess& s, const std::string& login, const std::string& name,

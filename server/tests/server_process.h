@@ -17,7 +17,8 @@ namespace zorvik::server::test {
 class ServerProcess {
 public:
     // `database` empty: a fresh database of the kind the run uses.
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}, std::string database = "");
+    explicit ServerProcess(std::vector<std::string> extraArgs = {},
+                           const std::string& database = "");
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
 
@@ -67,6 +68,10 @@ private:
 report::ReportValues gameReport(const std::string& login, const std::string& password, int score);
 httplib::Result postReport(const ServerProcess& s, const std::string& body);
 httplib::Result postReport(const ServerProcess& s, const report::ReportValues& v);
+
+// Signs up through the form as a browser does (its page first, for the form token).
+httplib::Result signUp(Browser& b, const std::string& login, const std::string& name,
+                       const std::string& password = "secret1");
 
 // Adds a confirmed member through the admin command.
 void addMember(const ServerProcess& s, const std::string& login, const std::string& name,

@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace zorvik::server::test {
 
 // A loopback port nothing listens on at the moment.
@@ -29,7 +27,10 @@ inline int freePort() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return 0;
+    }
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     close(fd);
@@ -65,7 +66,7 @@ struct SmtpServer {
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
-        for (int i = 0; i < 200 && pid > 0 && !listening(port); ++i)
+        for (int i = 0; i < 1200 && pid > 0 && !listening(port); ++i)  // 30 s
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ~SmtpServer() {

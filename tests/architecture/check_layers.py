@@ -90,29 +90,51 @@ def layer_of(path):
     return best
 
 
-def check_server(root, top, rel, full, problems):
-    folder = rel.split(os.sep)[0] if os.sep in rel else "."
-    if folder not in SERVER_GRAPH:
-        problems.append(f"server/{rel}: in no layer of the server graph")
-        return
-    layer = "server" if folder == "." else f"server/{folder}"
-    allowed = set(SERVER_GRAPH[folder]) | {folder}
+def includes(full, where, layer, problems):
+    """Each include of the file as (where, quote, header), after the backend-header check."""
     with open(full, encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
             m = INCLUDE.match(line)
             if not m:
                 continue
             quote, header = m.groups()
-            where = f"server/{rel}:{number}"
+            here = f"{where}:{number}"
             for pattern, owners in BACKEND_HEADERS:
                 if pattern.match(header) and layer not in owners:
-                    problems.append(f"{where}: <{header}> belongs to {' and '.join(owners)} only")
-            if quote != '"' or "/" not in header:
-                continue
-            target = header.split("/")[0]
-            if target == "report" or os.path.isdir(os.path.join(top, target)):
-                if target not in allowed:
-                    problems.append(f"{where}: {layer} includes \"{header}\" of {target}")
+                    problems.append(f"{here}: <{header}> belongs to {' and '.join(owners)} only")
+            yield here, quote, header
+
+
+def check_server(top, rel, full, problems):
+    folder = rel.split(os.sep)[0] if os.sep in rel else "."
+    if folder not in SERVER_GRAPH:
+        problems.append(f"server/{rel}: in no layer of the server graph")
+        return
+    layer = "server" if folder == "." else f"server/{folder}"
+    allowed = set(SERVER_GRAPH[folder]) | {folder}
+    for where, quote, header in includes(full, f"server/{rel}", layer, problems):
+        if quote != '"' or "/" not in header:
+            continue
+        target = header.split("/")[0]
+        if target == "report" or os.path.isdir(os.path.join(top, target)):
+            if target not in allowed:
+                problems.append(f"{where}: {layer} includes \"{header}\" of {target}")
+
+
+def check_src(root, rel, full, problems):
+    layer = layer_of(rel)
+    if layer is None:
+        problems.append(f"src/{rel}: in no layer of the graph")
+        return
+    allowed = reachable(layer)
+    for where, quote, header in includes(full, f"src/{rel}", layer, problems):
+        if quote != '"':
+            continue
+        target = layer_of(os.path.dirname(header) or ".")
+        if target is None or not os.path.exists(os.path.join(root, "src", header)):
+            continue  # a header of the folder's own or a generated one
+        if target not in allowed:
+            problems.append(f"{where}: {layer} includes \"{header}\" of {target}")
 
 
 def check(root):
@@ -127,33 +149,10 @@ def check(root):
                     continue
                 full = os.path.join(dirpath, name)
                 rel = os.path.relpath(full, top)
-                if kind == "server":
-                    if "node_modules" not in rel.split(os.sep):
-                        check_server(root, top, rel, full, problems)
-                    continue
-                layer = layer_of(rel)
-                if layer is None:
-                    problems.append(f"{kind}/{rel}: in no layer of the graph")
-                    continue
-                allowed = reachable(layer)
-                with open(full, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        quote, header = m.groups()
-                        where = f"{kind}/{rel}:{number}"
-                        for pattern, owners in BACKEND_HEADERS:
-                            if pattern.match(header) and layer not in owners:
-                                problems.append(
-                                    f"{where}: <{header}> belongs to {' and '.join(owners)} only")
-                        if quote != '"':
-                            continue
-                        target = layer_of(os.path.dirname(header) or ".")
-                        if target is None or not os.path.exists(os.path.join(root, "src", header)):
-                            continue  # a header of the folder's own or a generated one
-                        if target not in allowed:
-                            problems.append(f"{where}: {layer} includes \"{header}\" of {target}")
+                if kind == "src":
+                    check_src(root, rel, full, problems)
+                elif "node_modules" not in rel.split(os.sep):
+                    check_server(top, rel, full, problems)
     return problems
 
 

@@ -39,7 +39,7 @@ public:
             args.insert(args.end(), {"--lists", "all"});
         args.insert(args.end(), extra.begin(), extra.end());
         pid = spawn(args, "", data.path("server.log"));
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 2400; ++i) {  // 60 s: slow under sanitizers on a small machine
             std::ifstream in(data.path("port"));
             if (in >> port && port > 0) return;
             int status = 0;

@@ -79,7 +79,10 @@ run_installed() {
 }
 
 echo "== cmake --install to a prefix"
-"$cmake" --install "$build" --prefix "$work/prefix" > "$work/install.log"
+# As after scripts/play, which builds only the programs: the install makes the icons itself.
+rm -rf "$build/packaging/icons"
+"$cmake" --install "$build" --prefix "$work/prefix" > "$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install"; }
 # What the install says it wrote, kept before the package's own install runs.
 sed "s|^$work/prefix/||" "$build/install_manifest.txt" | sort > "$work/manifest.txt"
 check_tree "$work/prefix"

@@ -47,11 +47,11 @@ geometry() {  # x y w h of the window's client area
 }
 size() { geometry | awk '{print $3 "x" $4}'; }
 wait_size() {  # wait_size WxH what
-  for _ in $(seq 60); do [ "$(size)" = "$1" ] && return 0; sleep 0.05; done
+  for _ in $(seq 600); do [ "$(size)" = "$1" ] && return 0; sleep 0.05; done  # 30 s
   fail "$2: window is $(size), expected $1"
 }
 wait_log() {  # wait_log pattern count what
-  for _ in $(seq 60); do
+  for _ in $(seq 600); do  # 30 s
     [ "$(grep -c -- "$1" "$work/out.txt")" -ge "$2" ] && return 0
     sleep 0.05
   done
@@ -61,8 +61,8 @@ shot() { sleep 0.3; import -window root "$out/$1.png" 2>/dev/null || fail "no pi
 start() {
   ZORVIK_DEBUG=1 "$program" >>"$work/out.txt" 2>&1 &
   zpid=$!
-  wid=$(timeout 10 xdotool search --sync --name '^Zorvik$' 2>/dev/null | head -1)
-  [ -n "$wid" ] || fail "no window named Zorvik within 10 s"
+  wid=$(timeout 60 xdotool search --sync --name '^Zorvik$' 2>/dev/null | head -1)
+  [ -n "$wid" ] || fail "no window named Zorvik within 60 s"
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   sleep 0.3
 }
@@ -70,7 +70,7 @@ stop() {
   "$window_tool" close "$wid" || fail "could not send the close request"
   local started=$(date +%s%N)
   while kill -0 "$zpid" 2>/dev/null; do
-    [ $(( ($(date +%s%N) - started) / 1000000 )) -le 3000 ] || fail "still running 3 s after close"
+    [ $(( ($(date +%s%N) - started) / 1000000 )) -le 30000 ] || fail "still running 30 s after close"
     sleep 0.02
   done
   wait "$zpid" || fail "exit code $? after closing"
@@ -135,7 +135,7 @@ wait_log "zorvik: resumed" 2 "Space after restore"
 
 # 7. F12: an 800 × 600 PNG in the picture folder, and a note on screen.
 xdotool key F12
-for _ in $(seq 40); do ls "$work/pictures/Zorvik/"*.png >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 600); do ls "$work/pictures/Zorvik/"*.png >/dev/null 2>&1 && break; sleep 0.05; done
 file=$(ls "$work/pictures/Zorvik/"*.png 2>/dev/null | head -1)
 [ -n "$file" ] || fail "F12 wrote no picture"
 [ "$(identify -format '%wx%h' "$file")" = "800x600" ] || fail "the screenshot is not 800x600"

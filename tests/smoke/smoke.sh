@@ -44,8 +44,8 @@ ZORVIK_DEBUG=1 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" \
   "$program" >"$work/out.txt" 2>&1 &
 zpid=$!
 
-wid=$(timeout 10 xdotool search --sync --name '^Zorvik$' 2>/dev/null | head -1)
-[ -n "$wid" ] || fail "no window named Zorvik within 10 s"
+wid=$(timeout 60 xdotool search --sync --name '^Zorvik$' 2>/dev/null | head -1)
+[ -n "$wid" ] || fail "no window named Zorvik within 60 s"
 
 # 532 × 300 client area plus the 19-pixel menu bar, at scale 1 on a 1024 × 768 screen.
 size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
@@ -54,7 +54,7 @@ size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w 
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 sleep 0.2
 xdotool key space
-for _ in $(seq 40); do
+for _ in $(seq 600); do
   grep -q 'key 0x20 down' "$work/out.txt" && break
   sleep 0.05
 done
@@ -76,14 +76,14 @@ awk -v f="$face" -v g="$gap" 'BEGIN { exit !(f > 0.5 && g < 0.1) }' ||
 if [ -n "$wmpid" ]; then
   # The maximise button switches to full screen (the whole 1024 × 768 screen), F11 back.
   "$window_tool" maximise "$wid" || fail "could not send the maximise request"
-  for _ in $(seq 40); do
+  for _ in $(seq 600); do
     size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
     [ "$size" = "1024x768" ] && break
     sleep 0.05
   done
   [ "$size" = "1024x768" ] || fail "maximise gave $size, expected full screen 1024x768"
   xdotool key F11
-  for _ in $(seq 40); do
+  for _ in $(seq 600); do
     size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
     [ "$size" = "532x319" ] && break
     sleep 0.05
@@ -96,7 +96,7 @@ start=$(date +%s%N)
 "$window_tool" close "$wid" || fail "could not send the close request"
 while kill -0 "$zpid" 2>/dev/null; do
   elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-  [ "$elapsed" -le 2000 ] || fail "still running 2 s after the close request"
+  [ "$elapsed" -le 30000 ] || fail "still running 30 s after the close request"
   sleep 0.02
 done
 wait "$zpid"

@@ -33,6 +33,16 @@ fail() {
   exit 1
 }
 step() { echo "wine smoke: $*"; }
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds; 1 once SECONDS have passed.
+# Every check waits for its event, since Wine on a busy machine may take seconds for a step.
+wait_for() {
+  local until=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
 
 wine=$(command -v wine64 || command -v wine || true)
 [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
@@ -45,7 +55,7 @@ fi
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
 xpid=$!
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done
@@ -75,22 +85,22 @@ start_game() {
   ZORVIK_DEBUG=1 "$wine" "$program" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
   gpid=$!
   wid=
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     wid=$(xdotool search --onlyvisible --name '^Zorvik$' 2>/dev/null | head -1)
     [ -n "$wid" ] && break
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "no window named Zorvik within 15 s"
+  [ -n "$wid" ] || fail "no window named Zorvik within 60 s"
 }
 
 close_game() {
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1
   xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     kill -0 "$gpid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$gpid" 2>/dev/null && fail "the program still runs 10 s after its window was closed"
+  kill -0 "$gpid" 2>/dev/null && fail "the program still runs 60 s after its window was closed"
   wait "$gpid"
   rc=$?
   gpid=
@@ -105,10 +115,16 @@ geometry() {
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 shot() { import -window root "$shots/$1"; }
+size_is() { [ "$(geometry | awk '{print $3 "x" $4}')" = "$1" ]; }
+title_drawn() {
+  read -r wx wy ww wh < <(geometry)
+  shot 01-title.png
+  [ "$ww" = 532 ] && [ "$(mean "$shots/01-title.png" "400x300+$wx+$((wy + wh - 300))" | awk '{print ($1 > 0.08)}')" = 1 ]
+}
 
 step "first run"
 start_game
-sleep 2
+wait_for 60 title_drawn
 read -r wx wy ww wh < <(geometry)
 # 400 × 300 picture and the 132-pixel button column, at zoom 1 on a 1024 × 768 screen, with
 # the menu bar above them inside the window.
@@ -130,18 +146,19 @@ step "a key starts the game"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
 sleep 0.3
 xdotool key space
-sleep 1.5
-grep -q 'command 40028' "$work/err.txt" || fail "Space on the title did not reach the game"
+wait_for 60 grep -q 'command 40028' "$work/err.txt" || fail "Space on the title did not reach the game"
 xdotool key Left
-sleep 0.5
-shot 02-play.png
-diff=$(compare -metric AE -fuzz 5% "$shots/01-title.png" "$shots/02-play.png" null: 2>&1 | cut -d' ' -f1)
-[ "${diff%.*}" -gt 10000 ] || fail "the picture did not change after Space ($diff pixels)"
+play_drawn() {
+  shot 02-play.png
+  diff=$(compare -metric AE -fuzz 5% "$shots/01-title.png" "$shots/02-play.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${diff%.*}" -gt 10000 ]
+}
+wait_for 60 play_drawn || fail "the picture did not change after Space ($diff pixels)"
 
 step "a button opens a dialog, Return closes it"
 xdotool mousemove $((wx + 466)) $((wy + menu + 18)) click 1
 name=
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   name=$(xdotool getactivewindow getwindowname 2>/dev/null)
   [ -n "$name" ] && [ "$name" != Zorvik ] && break
   sleep 0.1
@@ -150,7 +167,7 @@ done
 sleep 0.5
 shot 03-dialog.png
 xdotool key Return
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = Zorvik ] && break
   sleep 0.1
 done
@@ -182,12 +199,12 @@ sleep 0.3
 step "full screen and back"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
 xdotool key F11
-sleep 1.5
+wait_for 60 size_is 1024x768
 read -r _ _ fw fh < <(geometry)
 [ "$fw" = 1024 ] && [ "$fh" = 768 ] || fail "full screen is ${fw}x$fh, expected the whole 1024x768 screen"
 shot 07-full-screen.png
 xdotool key F11
-sleep 1.5
+wait_for 60 size_is "${ww}x$wh"
 read -r _ _ bw bh < <(geometry)
 [ "$bw" = "$ww" ] && [ "$bh" = "$wh" ] || fail "back from full screen at ${bw}x$bh, expected ${ww}x$wh"
 shot 08-windowed-again.png

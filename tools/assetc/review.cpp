@@ -89,10 +89,11 @@ bool loadBuiltAssets(const fs::path& dir, BuiltAssets& out, std::string* error) 
     const IndexedFrame& s = strip->front();
     for (int g = 0; g * kGlyphWidth + kGlyphWidth <= s.width; ++g) {
         RgbaImage glyph{kGlyphWidth, s.height, {}};
-        glyph.pixels.assign(size_t(kGlyphWidth * s.height) * 4, 0);
+        glyph.pixels.assign(size_t(kGlyphWidth) * size_t(s.height) * 4, 0);
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < kGlyphWidth; ++x)
-                if (s.pixels[size_t(y * s.width + g * kGlyphWidth + x)] != kTransparentIndex)
+                if (s.pixels[size_t(y) * size_t(s.width) + size_t(g * kGlyphWidth + x)] !=
+                    kTransparentIndex)
                     std::fill_n(&glyph.pixels[size_t(y * kGlyphWidth + x) * 4], 4, 255);
         out.glyphs.push_back(glyph);
     }
@@ -239,7 +240,7 @@ RgbaImage playScene(const BuiltAssets& assets, int variant, bool levelBox) {
     const int dancerX[4] = {51, 151, 251, 351}, dancerY[4] = {240, 245, 250, 250};
     const int dancerFrame[4] = {9, 3, 6, 0};  // each slot's first dance frame
     for (int d = 0; d < 4; ++d)
-        centred(s, dancers[size_t(dancerFrame[d] + variant % 2)], dancerX[d], dancerY[d]);
+        centred(s, dancers[size_t(dancerFrame[d]) + size_t(variant % 2)], dancerX[d], dancerY[d]);
     for (int t = 0; t < 3; ++t) {
         centred(s, misc[4], seats[t].x, seats[t].anchorY, 100, t == 1);  // z -10000
         for (int j = 0; j < 3; ++j) centred(s, misc[7], seats[t].x + 8 * j - 8, seats[t].anchorY);

@@ -32,7 +32,7 @@ const admin = (...args) => execFileSync(serverBin, [...common, ...args], { input
 const server = spawn(serverBin, [...common, '--listen', '127.0.0.1:0', '--port-file', join(dir, 'port'),
   '--access-log', 'false', '--lists', 'all'], { stdio: ['ignore', 'ignore', 'inherit'] });
 let port = 0;
-for (let i = 0; i < 200 && !port; i++) {
+for (let i = 0; i < 2400 && !port; i++) {  // 60 s: a busy machine starts it slowly
   await new Promise((r) => setTimeout(r, 25));
   if (existsSync(join(dir, 'port'))) port = parseInt(readFileSync(join(dir, 'port'), 'utf8'), 10) || 0;
 }

@@ -51,7 +51,7 @@ TEST_F(SdlAudioTest, BuffersPlayStopAndShareTheirSamples) {
     EXPECT_FALSE(audio->status(master) & platform::kBufferPlaying);  // each has its own channel
     EXPECT_TRUE(audio->play(dup, false));                            // still playing: goes on
     EXPECT_TRUE(audio->status(dup) & platform::kBufferPlaying);
-    EXPECT_TRUE(waitUntilQuiet(*audio, dup, 3000)) << "a 0.2 s clip should end";
+    EXPECT_TRUE(waitUntilQuiet(*audio, dup, 30000)) << "a 0.2 s clip should end";
 
     EXPECT_TRUE(audio->play(master, true));
     SDL_Delay(300);

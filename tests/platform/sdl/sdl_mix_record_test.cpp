@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,19 @@ protected:
         return {b, audio->duplicateBuffer(b), audio->duplicateBuffer(b)};
     }
 
+    // Lets the output play `seconds` of sound: counted in what the disk driver has written,
+    // not in wall time, so that a slow or busy machine still hears every clip through.
+    void playFor(double seconds) const {
+        const size_t until = framesWritten() + size_t(seconds * rate);
+        for (int waited = 0; framesWritten() < until && waited < 60000; waited += 10) SDL_Delay(10);
+    }
+    size_t framesWritten() const {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(file, ec);
+        const size_t frame = size_t(channels) * (sampleFormat == "f32" ? 4 : 2);
+        return ec || frame == 0 ? 0 : size_t(bytes) / frame;
+    }
+
     // Closes the output, so that everything mixed is in the file, and reads it back.
     std::vector<std::vector<float>> recorded() {
         audio.reset();
@@ -89,22 +103,22 @@ TEST_F(MixRecording, EveryClipAtOnceNeverClipsAndAStoppedLoopFadesOut) {
         ASSERT_EQ(shots.back().size(), 3u) << r;
     }
     // Far more at once than a game ever plays: the loop, and every clip twice over.
-    SDL_Delay(100);
+    playFor(0.1);
     audio->play(loop[0], true);
     for (auto& s : shots) {
         audio->play(s[1], false);
         audio->play(s[2], false);
     }
-    SDL_Delay(1200);
+    playFor(1.2);
     // Stopped while the beat sounds, as when the bartender walks away from the booth.
     audio->stop(loop[0]);
     EXPECT_FALSE(audio->status(loop[0]) & platform::kBufferPlaying);
     // A play right after the stop starts afresh while the stopped play fades out.
     audio->play(loop[0], true);
     EXPECT_TRUE(audio->status(loop[0]) & platform::kBufferPlaying);
-    SDL_Delay(400);
+    playFor(0.4);
     audio->stop(loop[0]);
-    SDL_Delay(2500);  // every one-shot has ended
+    playFor(2.5);  // every one-shot has ended
 
     std::vector<std::vector<float>> all = recorded();
     for (size_t c = 0; c < all.size(); ++c) {
@@ -128,9 +142,9 @@ TEST_F(MixRecording, ConvertedClipsLeaveNoImagesAboveTheirBand) {
     std::vector<platform::AudioBuffer> loop = load(kLoop);
     ASSERT_EQ(loop.size(), 3u);
     audio->play(loop[0], true);
-    SDL_Delay(1400);
+    playFor(1.4);
     audio->stop(loop[0]);
-    SDL_Delay(100);
+    playFor(0.1);
     std::vector<float> x = recorded()[0];
     // A stretch of steady beat well after the start, clear of the fade at the end.
     size_t first = 0;

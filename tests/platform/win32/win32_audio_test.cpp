@@ -67,9 +67,10 @@ TEST_F(AudioFixture, DuplicatesPlayBesideTheirSourceAndStopOnTheirOwn) {
     EXPECT_FALSE(audio->status(a) & kBufferPlaying);
     EXPECT_TRUE(audio->status(b) & kBufferPlaying) << "stopping one leaves the other";
 
-    // A clip of 0.2 s has ended well within a second; a looping one has not.
+    // A clip of 0.2 s ends (waited for: a busy machine mixes late); a looping one goes on.
     ASSERT_TRUE(audio->play(master, true));
-    Sleep(700);
+    for (int i = 0; i < 3000 && (audio->status(b) & kBufferPlaying); ++i) Sleep(10);
+    Sleep(300);
     EXPECT_FALSE(audio->status(b) & kBufferPlaying);
     EXPECT_TRUE(audio->status(master) & kBufferPlaying);
     audio->stop(master);

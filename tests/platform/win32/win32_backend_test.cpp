@@ -401,7 +401,7 @@ TEST(Win32Dialogs, MessageBoxesAnswerWithTheButtonPressed) {
     for (const Case& c : cases) {
         // Someone else presses the button once the box is up, as the player would.
         std::thread presser([&] {
-            for (int i = 0; i < 500; ++i) {
+            for (int i = 0; i < 6000; ++i) {  // 60 s: Wine under load is slow to show it
                 if (HWND box = FindWindowW(L"#32770", L"Question \u00E9")) {
                     PostMessageW(box, WM_COMMAND, MAKEWPARAM(c.press, BN_CLICKED), 0);
                     return;
