@@ -24,6 +24,7 @@
 #include "report/reply.h"
 #include "server_process.h"
 #include "services/services.h"
+#include "support/temp_dir.h"
 #include "verify/queue.h"
 #include "verify/sandbox.h"
 
@@ -34,24 +35,11 @@ using test::freshDatabase;
 
 constexpr const char* kPassword = "pass-word-1";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#ifdef ZORVIK_ASAN
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Plays a key script in the real headless runner and returns the recording of its game.
 std::string recordGame(const fs::path& dir, const std::string& script, int seed) {
@@ -60,7 +48,7 @@ std::string recordGame(const fs::path& dir, const std::string& script, int seed)
     const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed " + std::to_string(seed) +
                             " --record " + out.string() + " " + keys.string() + " >/dev/null";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return slurp(out);
+    return readFile(out);
 }
 
 // One guest served three drinks, one served one, then nothing until the third warning:
@@ -113,13 +101,33 @@ std::vector<OpSpan> spans(const record::Recording& r) {
     return out;
 }
 
+// Polls `done` until it holds, for two minutes at most: no test here counts on a speed.
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The verdict of the newest report that `where` picks, once it no longer waits.
+std::string settledVerdict(const std::string& database, const std::string& where) {
+    std::string v;
+    eventually([&] {
+        auto rows = test::sql(
+            database, "SELECT verdict FROM reports WHERE " + where + " ORDER BY id DESC LIMIT 1");
+        v = rows.empty() ? "" : rows[0][0];
+        return !v.empty() && v != verdict::kPending && v != verdict::kNotVerified;
+    });
+    return v;
+}
+
 class Verification : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(servicesInit());
-        dir = fs::temp_directory_path() /
-              ("zorvik-verify-test-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
+        dir = scratch.dir;
         config.dataDir = dir.string();
         config.database = freshDatabase(dir);
         config.verifyProgram = ZORVIK_VERIFY_BIN;
@@ -130,11 +138,7 @@ protected:
         config.hashThreads = 1;
         config.dbPool = 8;
     }
-    void TearDown() override {
-        services.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { services.reset(); }
     void start() {
         services = std::make_unique<Services>(config, Services::Role::Serve);
         services->accounts.addMember("ann@example.org", "Ann", kPassword, true);
@@ -147,23 +151,17 @@ protected:
         v.totalPlayTime = playTime;
         return services->reports.take(report::encodeBody(v, report::kDefaultKey), "127.0.0.1");
     }
+    static std::string which(const std::string& login, int score) {
+        return "login = '" + login + "' AND score = " + std::to_string(score);
+    }
     std::string verdictOf(const std::string& login, int score) {
-        auto rows =
-            test::sql(config.database, "SELECT verdict FROM reports WHERE login = '" + login +
-                                           "' AND score = " + std::to_string(score) +
-                                           " ORDER BY id DESC LIMIT 1");
+        auto rows = test::sql(config.database, "SELECT verdict FROM reports WHERE " +
+                                                   which(login, score) + " ORDER BY id DESC");
         return rows.empty() ? "" : rows[0][0];
     }
-    // Waits for the verdict of the member's newest report to leave "pending".
+    // The verdict of the member's newest report of that score, once it no longer waits.
     std::string settled(const std::string& login, int score) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        std::string v;
-        while (std::chrono::steady_clock::now() < deadline) {
-            v = verdictOf(login, score);
-            if (v != "pending" && v != "") return v;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return v;
+        return settledVerdict(config.database, which(login, score));
     }
     double metric(const std::string& name) {
         for (const Metric& m : services->metrics().all)
@@ -176,6 +174,7 @@ protected:
                                            bytes);
     }
 
+    TempDir scratch;
     fs::path dir;
     Config config;
     std::unique_ptr<Services> services;
@@ -295,16 +294,7 @@ TEST_F(Verification, ForgedReportsStayOffTheLists) {
         ASSERT_EQ(up.httpStatus, 202) << c.name << ": " << up.text;
         const auto id =
             test::sql(config.database, "SELECT MAX(id) FROM reports WHERE login = '" + login + "'");
-        std::string verdict;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        do {
-            verdict = test::sql(config.database,
-                                "SELECT verdict FROM reports WHERE id = " + id.at(0).at(0))
-                          .at(0)
-                          .at(0);
-            if (verdict != "pending") break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
+        const std::string verdict = settledVerdict(config.database, "id = " + id.at(0).at(0));
         EXPECT_EQ(verdict.rfind(c.verdict, 0), 0u) << c.name << ": " << verdict;
     }
     EXPECT_TRUE(services->lists.top(10).allTime.empty());
@@ -342,7 +332,7 @@ TEST_F(Verification, UploadsAreCheckedBeforeTheyAreStored) {
 // Stand-ins for a verifier that hangs and one that crashes: the server's side of the
 // sandbox is what is under test here.
 fs::path script(const fs::path& dir, const std::string& name, const std::string& body) {
-    const fs::path p = dir / name;
+    fs::path p = dir / name;
     std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(p, fs::perms::owner_all);
     return p;
@@ -399,8 +389,8 @@ TEST_F(Verification, AServerThatDiesMidVerificationLosesNothing) {
 }
 
 TEST(Sandbox, TheVerifierHasNoNetworkNoFilesAndNoMemoryBeyondItsLimit) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("zorvik-sandbox-test-" + std::to_string(std::random_device{}()));
+    const TempDir scratch;
+    const fs::path dir = scratch.dir;
     const fs::path empty = dir / "empty";
     fs::create_directories(empty);
     SandboxLimits limits;
@@ -432,22 +422,13 @@ TEST(Sandbox, TheVerifierHasNoNetworkNoFilesAndNoMemoryBeyondItsLimit) {
     // Standard input arrives whole, in pieces larger than a pipe holds.
     r = runSandboxed("/usr/bin/wc", {"-c"}, std::string(1 << 20, 'x'), limits);
     EXPECT_EQ(r.line, "1048576");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
-
-}  // namespace
-}  // namespace zorvik::server
-
-namespace zorvik::server {
-namespace {
 
 // The whole path over real HTTP: the report, its reply's upload id, the recording's POST, the
 // verdict, and the start page, which lists the score only once it is verified.
 TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("zorvik-verify-http-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
+    const TempDir scratch;
+    const fs::path dir = scratch.dir;
     const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
     const record::Recording rec = decoded(game);
     // The verifier is found beside the server (in the build tree: src/).
@@ -467,22 +448,17 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
     EXPECT_EQ(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
     // Over the HTTP layer's body limit: refused before any of it is stored.
     auto big = client.Post("/recording?id=" + reply.upload, std::string(300 * 1024, 'x'),
-                           std::string(report::kRecordingContentType).c_str());
+                           std::string(report::kRecordingContentType));
     ASSERT_TRUE(big);
     EXPECT_EQ(big->status, 413);
     auto up = client.Post("/recording?id=" + reply.upload, game,
-                          std::string(report::kRecordingContentType).c_str());
+                          std::string(report::kRecordingContentType));
     ASSERT_TRUE(up);
     EXPECT_EQ(up->status, 202) << up->body;
     EXPECT_EQ(up->body.rfind("received", 0), 0u) << up->body;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool listed = false;
-    while (!listed && std::chrono::steady_clock::now() < deadline) {
-        listed = client.Get("/")->body.find("Annabel Verified") != std::string::npos;
-        if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(listed);
+    EXPECT_TRUE(eventually(
+        [&] { return client.Get("/")->body.find("Annabel Verified") != std::string::npos; }));
     EXPECT_EQ(test::sql(s.database(), "SELECT verdict FROM reports")[0][0], "verified");
     const std::string metrics = client.Get("/metrics")->body;
     EXPECT_NE(metrics.find("zorvik_verified_total 1"), std::string::npos) << metrics;
@@ -494,34 +470,24 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
     EXPECT_EQ(s.admin({"reports", "verify", "1"}, &out), 0) << out;
     EXPECT_EQ(test::sql(s.database(), "SELECT verdict FROM reports")[0][0], "verified");
     EXPECT_NE(s.admin({"reports", "verify", "99"}, &out), 0);
-    const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (test::sql(s.database(), "SELECT state FROM verifications")[0][0] != "done" &&
-           std::chrono::steady_clock::now() < again)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(eventually([&] {
+        return test::sql(s.database(), "SELECT state FROM verifications")[0][0] == "done";
+    }));
     EXPECT_EQ(test::sql(s.database(), "SELECT attempts FROM verifications")[0][0], "1");
     EXPECT_NE(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
     // The id is spent.
-    EXPECT_EQ(client
-                  .Post("/recording?id=" + reply.upload, game,
-                        std::string(report::kRecordingContentType).c_str())
-                  ->status,
-              409);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    EXPECT_EQ(
+        client
+            .Post("/recording?id=" + reply.upload, game, std::string(report::kRecordingContentType))
+            ->status,
+        409);
 }
-
-}  // namespace
-}  // namespace zorvik::server
-
-namespace zorvik::server {
-namespace {
 
 // The game's side: the headless runner plays, registers its best score at a real server,
 // and sends that game's recording with the reply's upload id, which the server verifies.
 TEST(VerifiedOverHttp, TheGameSendsItsBestGameWithTheRegistration) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("zorvik-verify-game-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
+    const TempDir scratch;
+    const fs::path dir = scratch.dir;
     test::ServerProcess s({"--lists", "verified"});
     test::addMember(s, "ann@example.org", "Annabel Played", "secret1");
     const std::string script = std::string(kHonestScript) +
@@ -537,21 +503,10 @@ TEST(VerifiedOverHttp, TheGameSendsItsBestGameWithTheRegistration) {
                             (dir / "game.zvr").string() + " " + (dir / "register.keys").string() +
                             " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    auto client = s.client();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    std::string verdict;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto rows = test::sql(s.database(), "SELECT verdict FROM reports");
-        verdict = rows.empty() ? "" : rows[0][0];
-        if (verdict != "" && verdict != "pending" && verdict != "not verified") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(verdict, "verified");
+    EXPECT_EQ(settledVerdict(s.database(), "1 = 1"), "verified");
     // What the server holds is the game the runner recorded.
     EXPECT_EQ(fromHex(test::sql(s.database(), "SELECT recording FROM verifications")[0][0]),
-              slurp(dir / "game.zvr"));
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+              readFile(dir / "game.zvr"));
 }
 
 }  // namespace

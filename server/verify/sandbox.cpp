@@ -22,14 +22,8 @@
 namespace zorvik::server {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZORVIK_ASAN
 constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -73,7 +67,7 @@ std::vector<sock_filter> networkFilter() {
     setrlimit(RLIMIT_CORE, &none);
     setrlimit(RLIMIT_FSIZE, &none);
     // CPU time as a second line behind the deadline, in case the server stalls.
-    const rlim_t cpu = static_cast<rlim_t>(l.timeLimitMs / 1000 + 2);
+    const rlim_t cpu = static_cast<rlim_t>(l.timeLimitMs) / 1000 + 2;
     rlimit cpuLimit{cpu, cpu + 1};
     setrlimit(RLIMIT_CPU, &cpuLimit);
     if (l.memoryMiB > 0 && !kSanitized) {

@@ -41,14 +41,8 @@ namespace {
 
 constexpr uint32_t kTicksPerSecond = 1000 / record::kTickLength;
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZORVIK_ASAN
 constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 #else
 constexpr bool kSanitized = false;
 #endif
