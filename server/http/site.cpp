@@ -189,6 +189,12 @@ void Site::busy(const Request& req, Response& res) {
                     "text/plain; charset=us-ascii");
         return;
     }
+    if (req.path == "/healthz") {
+        res.status = 503;
+        res.content("http_workers: every worker busy and the queue full\n",
+                    "text/plain; charset=utf-8");
+        return;
+    }
     // No session lookup: that would need the database the workers are busy with.
     PageContext ctx;
     ctx.csrf = cookie(req, kCsrfCookie);
@@ -470,8 +476,7 @@ void Site::dropLists() {
     ++listsGeneration_;
 }
 
-bool Site::strangerHome(std::string& page,
-                        const std::function<std::string(const Html&)>& build) {
+bool Site::strangerHome(std::string& page, const std::function<std::string(const Html&)>& build) {
     struct Kept {
         const Site* site = nullptr;
         std::uint64_t generation = 0;

@@ -86,7 +86,8 @@ public:
     // The start page as a stranger sees it (no member, no form in it), from the lists in
     // hand, without the database; false when the lists must be read first. Kept per thread
     // with the lists it shows, so that most requests take no lock.
-    bool strangerHome(std::string& page, const std::function<std::string(const html::Html&)>& build);
+    bool strangerHome(std::string& page,
+                      const std::function<std::string(const html::Html&)>& build);
     void dropLists();
     // Whether the browser build is installed (its folder holds index.html).
     bool playable() const;
@@ -130,7 +131,7 @@ private:
     std::optional<html::Html> lists_;
     std::chrono::steady_clock::time_point listsAt_;
     std::atomic<std::uint64_t> listsGeneration_{0};  // raised by every change to the lists
-    std::uint64_t listsBuiltFor_ = 0;    // the generation lists_ shows
+    std::uint64_t listsBuiltFor_ = 0;                // the generation lists_ shows
     bool listsRebuilding_ = false;
 
     // Requests by "route\tstatus", counted per thread (its own lock, uncontended but for

@@ -48,6 +48,12 @@ button.danger { background: var(--bad); color: #fff; }
           border-radius: 6px; }
 .notice.error { background: rgba(255,93,115,.12); border-color: var(--bad); }
 .small { font-size: .85rem; color: var(--muted); }
+.field-error { color: var(--bad); font-size: .85rem; }
+input[aria-invalid="true"] { border-color: var(--bad); }
+.play { margin: 0 0 1rem; }
+a.button { display: inline-block; font-weight: 700; padding: .6rem 1rem; border-radius: 8px;
+           background: var(--accent); color: #1b1208; text-decoration: none; }
+.downloads { list-style: none; padding: 0; display: flex; flex-direction: column; gap: .8rem; }
 a { color: var(--accent2); }
 details summary { cursor: pointer; color: var(--muted); margin-top: .6rem; }
 pre { background: #120e1d; padding: .6rem; border-radius: 8px; overflow-x: auto; }

@@ -143,13 +143,14 @@ public:
         wait(srv_.limits.headSeconds);
     }
 
-    // Stopping: a connection between requests ends now; one in a request ends after it.
+    // Stopping: a connection between requests, or still sending a head, ends now (nothing
+    // of it was taken); one whose request was read ends after its answer.
     void stopIfIdle() {
-        if (state_ == State::Idle) close();
+        if (state_ == State::Idle || state_ == State::Head) close();
     }
 
 private:
-    enum class State { Idle, Reading, Handling, Writing, Closed };
+    enum class State { Idle, Head, Body, Handling, Writing, Closed };
 
     void arm(Clock::time_point at) {
         timer_.expires_at(at);
@@ -168,17 +169,17 @@ private:
         if (buffer_.capacity() > 8192) buffer_.shrink_to_fit();
         arm(Clock::now() + std::chrono::seconds(seconds));
         const std::size_t room = std::clamp<std::size_t>(buffer_.capacity(), 512, 4096);
-        socket_.async_read_some(buffer_.prepare(room), [self = shared_from_this()](
-                                                           const beast::error_code& ec,
-                                                           std::size_t n) {
-            if (ec || self->state_ != State::Idle) return self->close();
-            self->buffer_.commit(n);
-            self->readHead();
-        });
+        socket_.async_read_some(
+            buffer_.prepare(room),
+            [self = shared_from_this()](const beast::error_code& ec, std::size_t n) {
+                if (ec || self->state_ != State::Idle) return self->close();
+                self->buffer_.commit(n);
+                self->readHead();
+            });
     }
 
     void readHead() {
-        state_ = State::Reading;
+        state_ = State::Head;
         started_ = Clock::now();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(srv_.limits.maxHeaderBytes));
@@ -194,7 +195,11 @@ private:
         if (ec) return refuse(ec);
         const auto& msg = parser_->get();
         if (std::distance(msg.begin(), msg.end()) > srv_.limits.maxHeaderFields) return answer(431);
+        // Only chunked: a body in any other coding has no length this server can tell.
+        const auto coding = msg.find(http::field::transfer_encoding);
+        if (coding != msg.end() && !sameText(view(coding->value()), "chunked")) return answer(501);
         if (parser_->is_done()) return dispatch();
+        state_ = State::Body;
         arm(Clock::now() + std::chrono::seconds(srv_.limits.bodySeconds));
         if (sameText(view(msg[http::field::expect]), "100-continue")) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -318,6 +323,10 @@ private:
                 failed();
                 return sendString();
             }
+            // A large file may take longer, at no less than 32 KB a second.
+            const auto size = msg->body().size();
+            arm(Clock::now() + std::chrono::seconds(srv_.limits.writeSeconds) +
+                std::chrono::seconds(size / 32768));
             return send(std::move(msg));
         }
         sendString();

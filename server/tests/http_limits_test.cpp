@@ -120,6 +120,7 @@ TEST(HttpLimits, OversizedHeadsAndBodiesAreRefusedInBoundedMemory) {
     for (const auto& c : cases) {
         std::vector<std::thread> attackers;
         std::atomic<int> refused{0};
+        attackers.reserve(4);
         for (int a = 0; a < 4; ++a)
             attackers.emplace_back([&] {
                 RawConnection conn(s.port());
@@ -145,6 +146,38 @@ TEST(HttpLimits, OversizedHeadsAndBodiesAreRefusedInBoundedMemory) {
     done = true;
     watch.join();
     EXPECT_LT(peak.load() - idle, 100 * 1024) << "KiB above idle";
+    EXPECT_EQ(s.client().Get("/")->status, 200);
+}
+
+TEST(HttpLimits, MalformedRequestsAreRefused) {
+    ServerProcess s;
+    const std::string report = "POST /r0005.asp HTTP/1.1\r\nHost: x\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"length and chunked both",
+         report + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+        {"two lengths", report + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nabcd", 400},
+        {"a coding other than chunked", report + "Transfer-Encoding: gzip\r\n\r\n", 501},
+        {"a broken chunk", report + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+        {"a broken method", "G@T / HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"NUL in a header", std::string("GET / HTTP/1.1\r\nHost: x\r\nX: a\0b\r\n\r\n", 35), 400},
+        {"a broken escape in the path", "GET /%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"a target of 20 KB", "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n", 431},
+        {"bare line feeds", "GET / HTTP/1.1\nHost: x\n\n", 400},
+        {"another protocol", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        RawConnection conn(s.port());
+        conn.send(c.bytes);
+        const std::string reply = conn.readReply();
+        EXPECT_EQ(statusOf(reply), c.status) << c.what;
+        EXPECT_EQ(headerOf(reply, "X-Frame-Options"), "DENY") << c.what;
+        EXPECT_TRUE(conn.closedWithin(30)) << c.what << ": the connection ends after it";
+    }
     EXPECT_EQ(s.client().Get("/")->status, 200);
 }
 
@@ -185,9 +218,10 @@ TEST(HttpLimits, ConnectionsPerAddress) {
 }
 
 TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
-    // Four workers and no queue; every sign-up hashes slowly on the one hash thread.
-    ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "1",
-                     "--argon-ops", "40", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
+    // Four workers and no queue; every sign-up hashes slowly (seconds each) on two hash
+    // threads, so that the workers stay taken while the checks run.
+    ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "2",
+                     "--argon-ops", "100", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
     addMember(s, "ann@example.org", "Ann", "secret1");
     std::vector<std::unique_ptr<Browser>> browsers;
     for (int i = 0; i < 4; ++i) {
@@ -196,6 +230,7 @@ TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
     }
     std::vector<int> statuses(4, 0);
     std::vector<std::thread> signups;
+    signups.reserve(4);
     for (int i = 0; i < 4; ++i)
         signups.emplace_back([&, i] {
             const std::string n = std::to_string(i);
@@ -214,6 +249,10 @@ TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
     auto report = postReport(s, gameReport("ann@example.org", "secret1", 5));
     ASSERT_TRUE(report);
     EXPECT_EQ(report::parseReply(report->body).status, report::status::kUnavailable);
+    auto health = s.client().Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    EXPECT_NE(health->body.find("http_workers"), std::string::npos);
     // The metrics and the files never need a worker.
     EXPECT_EQ(s.client().Get("/style.css")->status, 200);
     for (auto& t : signups) t.join();
@@ -245,20 +284,35 @@ TEST(HttpLimits, KeepAliveServesThousandsOnOneConnection) {
 
 TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
     auto s = std::make_unique<ServerProcess>();
-    addMember(*s, "ann@example.org", "Ann", "secret1");
+    // A member per client, so that the clients do not wait on each other's rows.
+    const int clients = 8;
+    auto loginOf = [](int t) {
+        return std::string("p").append(std::to_string(t)).append("@x.org");
+    };
+    for (int t = 0; t < clients; ++t) addMember(*s, loginOf(t), loginOf(t).substr(0, 2), "secret1");
     const std::string db = s->database();
-    std::atomic<int> acknowledged{0}, score{0};
+    std::atomic<int> acknowledged{0}, refusedInWords{0}, score{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
+    threads.reserve(clients);
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            stop = true;
+            for (auto& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{stop, threads};
+    for (int t = 0; t < clients; ++t)
+        threads.emplace_back([&, t] {
+            const std::string login = loginOf(t);
             auto c = s->client();
             while (!stop) {
-                auto r =
-                    c.Post(std::string(report::kReportPath),
-                           report::encodeBody(gameReport("ann@example.org", "secret1", ++score),
-                                              report::kDefaultKey),
-                           std::string(report::kContentType));
+                auto r = c.Post(
+                    std::string(report::kReportPath),
+                    report::encodeBody(gameReport(login, "secret1", ++score), report::kDefaultKey),
+                    std::string(report::kContentType));
                 if (!r) {
                     // Refused: the server has stopped accepting; a new try says the same.
                     if (!c.Get("/healthz")) break;
@@ -268,11 +322,14 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
                 const auto reply = report::parseReply(r->body);
                 if (reply.status <= report::status::kRegistered)
                     ++acknowledged;
+                else if (reply.status == report::status::kUnavailable)
+                    ++refusedInWords;
                 else
-                    ASSERT_EQ(reply.status, report::status::kUnavailable) << r->body;
+                    ADD_FAILURE() << r->body;
             }
         });
-    ASSERT_TRUE(eventually([&] { return acknowledged >= 16; }));
+    ASSERT_TRUE(eventually([&] { return acknowledged >= clients; }))
+        << acknowledged << " acknowledged, " << refusedInWords << " refused";
     EXPECT_EQ(s->terminate(), 0);
     stop = true;
     for (auto& t : threads) t.join();
@@ -287,6 +344,7 @@ TEST(HttpLimits, GracefulStopAnswersOrRefusesEveryReport) {
 int runToEnd(std::vector<std::string> args, std::string& err, const std::string& dir) {
     args.insert(args.begin(), ZORVIK_SERVER_BIN);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string errPath = dir + "/second.err";

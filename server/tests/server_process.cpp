@@ -160,7 +160,7 @@ int ServerProcess::terminate(int seconds) {
 httplib::Client ServerProcess::client() const {
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
-    c.set_read_timeout(10);
+    c.set_read_timeout(60);  // generous: slow hashes on a loaded machine
     return c;
 }
 

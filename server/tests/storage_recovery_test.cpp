@@ -94,6 +94,44 @@ TEST(Pool, SimultaneousTicketRedemptionsOnASmallPool) {
     EXPECT_EQ(health->status, 200) << health->body;
 }
 
+// /healthz says what it checked and why it is not ok.
+TEST(Health, SaysWhatFails) {
+    ServerProcess ok;
+    ServerProcess noQueue({"--hash-queue", "0"});
+    ServerProcess noWrite;
+    // The database refuses writes (as a full disk would) but still answers reads.
+    if (usingPostgres()) {
+        sql(noWrite.database(),
+            "CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no room "
+            "left (test)'; END $$ LANGUAGE plpgsql; CREATE TRIGGER refuse BEFORE INSERT OR "
+            "UPDATE ON health_probe FOR EACH ROW EXECUTE FUNCTION refuse()");
+    } else {
+        for (const char* when : {"INSERT", "UPDATE"})
+            sql(noWrite.database(), std::string("CREATE TRIGGER refuse_") + when + " BEFORE " +
+                                        when +
+                                        " ON health_probe BEGIN SELECT RAISE(FAIL, 'no room "
+                                        "left (test)'); END");
+        sql(noWrite.database(), "DELETE FROM health_probe");
+    }
+    struct Case {
+        const ServerProcess& server;
+        int status;
+        std::string text;
+    } cases[] = {
+        {ok, 200, "ok"},
+        {noQueue, 503, "hash_queue: full"},
+        {noWrite, 503, "database_write: "},
+    };
+    for (const auto& c : cases) {
+        auto r = c.server.client().Get("/healthz");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << r->body;
+        EXPECT_NE(r->body.find(c.text), std::string::npos) << r->body;
+    }
+    EXPECT_NE(noWrite.client().Get("/healthz")->body.find("no room left (test)"),
+              std::string::npos);
+}
+
 // A throwaway cluster of this test's own, so that stopping it disturbs no other test.
 struct OwnCluster {
     fs::path dir = fs::temp_directory_path() / ("zorvik-pg-own-" + std::to_string(::getpid()));

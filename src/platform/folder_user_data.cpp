@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace zorvik {
 
@@ -32,8 +34,41 @@ FileRead FolderUserData::read(const std::string& name, std::string& bytes, size_
     return FileRead::Read;
 }
 
+std::string FolderUserData::path(const std::string& name) const {
+    std::string p = dir + separator + name;
+    for (size_t i = dir.size() + 1; i < p.size(); ++i)
+        if (p[i] == '/') p[i] = separator;
+    return p;
+}
+
 bool FolderUserData::write(const std::string& name, const std::string& bytes) {
-    return !dir.empty() && replaceFile(path(name), bytes);
+    if (dir.empty()) return false;
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        // Inside the data folder only: the backend makes that one, with the rights it needs
+        // (on POSIX the atomic write makes a missing folder chain private itself).
+        std::error_code ec;
+        const std::string sub = path(name.substr(0, slash));
+        if (!std::filesystem::create_directory(sub, ec) && ec && separator == '\\')
+            std::filesystem::create_directories(sub, ec);
+    }
+    return replaceFile(path(name), bytes);
+}
+
+std::vector<std::string> FolderUserData::list(const std::string& folder) {
+    std::vector<std::string> names;
+    if (dir.empty()) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_regular_file(ec)) names.push_back(folder + "/" + it->path().filename().string());
+    }
+    return names;
+}
+
+bool FolderUserData::remove(const std::string& name) {
+    std::error_code ec;
+    return !dir.empty() && std::filesystem::remove(path(name), ec) && !ec;
 }
 
 std::string FolderUserData::keepAside(const std::string& name) {

@@ -17,6 +17,8 @@ public:
     FolderUserData(std::string folder, char separator);
     FileRead read(const std::string& name, std::string& bytes, size_t maxBytes) override;
     bool write(const std::string& name, const std::string& bytes) override;
+    std::vector<std::string> list(const std::string& folder) override;
+    bool remove(const std::string& name) override;
     std::string keepAside(const std::string& name) override;
     std::string describe(const std::string& name) const override;
 
@@ -27,7 +29,8 @@ protected:
     virtual std::string moveFileAside(const std::string& path) = 0;
 
 private:
-    std::string path(const std::string& name) const { return dir + separator + name; }
+    // Names use '/' between a folder and its file; the path, the system's separator.
+    std::string path(const std::string& name) const;
     std::string dir;
     char separator;
 };

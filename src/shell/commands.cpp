@@ -25,6 +25,7 @@
 #include "shell/desktop.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/kept_recordings.h"
 #include "shell/watching.h"
 #include "shell/high_score_steps.h"
 #include "shell/sound_levels.h"
@@ -214,6 +215,7 @@ BarGame* createGame() {
     }
     barGame->setSoundEffectsSwitch(&soundEffectsOn);
     game = barGame;
+    startRecordingGames(*barGame);
     return barGame;
 }
 

@@ -220,6 +220,8 @@ void desktopPassStart() {
     }
 }
 
+void desktopNote(const std::string& text) { showNote(text); }
+
 bool desktopCommand(uint16_t id) {
     platform::Window* w = window();
     if (id >= command::kZoom1 && id <= command::kZoomLast) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace zorvik {
 
@@ -15,6 +16,8 @@ bool desktopCommand(uint16_t command);         // false: not one of these comman
 
 // Whether the game is paused now.
 bool gamePaused();
+// A note over the picture for a few seconds (the zoom, a saved screenshot).
+void desktopNote(const std::string& text);
 
 // The settings values (dwords unless said).
 constexpr const char* kZoomValue = "zoom";              // 0 or absent: the largest that fits

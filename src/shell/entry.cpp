@@ -11,6 +11,7 @@
 #include "shell/commands.h"
 #include "shell/desktop.h"
 #include "shell/sound_levels.h"
+#include "shell/kept_recordings.h"
 #include "shell/watching.h"
 #include "sound/sound_effect.h"
 #include "ui/main_window.h"
@@ -74,6 +75,7 @@ void runPass() {
 
 void endProgram() {
     endWatching();
+    stopRecordingGames();
     shellShutdownStep();
     textTable.detachWindow();
     delete mainWindow;

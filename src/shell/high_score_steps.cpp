@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/user_data.h"
 #include "scores/high_scores.h"
+#include "shell/kept_recordings.h"
 #include "shell/settings_store.h"
 #include "ui/high_score_dialogs.h"
 
@@ -31,7 +32,10 @@ void noteFinishedGame(const BarGame& game, int32_t finishedScore) {
     if (view.gamesEnded == gamesLookedAt) return;
     gamesLookedAt = view.gamesEnded;
     if (highScores.placeFor(finishedScore) == 0) return;
-    pendingGame = HighScore{{}, finishedScore, view.lastGameLevel, int64_t(std::time(nullptr))};
+    // The date of the game's kept recording, which the entry thereby points at.
+    int64_t date = int64_t(std::time(nullptr));
+    takeKeptRecordingDate(finishedScore, date);
+    pendingGame = HighScore{{}, finishedScore, view.lastGameLevel, date};
     namePending = true;
 }
 

@@ -31,6 +31,15 @@ std::string MemoryUserData::keepAside(const std::string& name) {
     return target;
 }
 
+std::vector<std::string> MemoryUserData::list(const std::string& folder) {
+    std::vector<std::string> names;
+    const std::string prefix = folder + "/";
+    for (const auto& [name, bytes] : files)
+        if (name.rfind(prefix, 0) == 0 && name.find('/', prefix.size()) == std::string::npos)
+            names.push_back(name);
+    return names;
+}
+
 }  // namespace platform::headless
 
 }  // namespace zorvik

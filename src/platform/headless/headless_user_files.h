@@ -14,6 +14,8 @@ class MemoryUserData : public UserData {
 public:
     FileRead read(const std::string& name, std::string& bytes, size_t maxBytes) override;
     bool write(const std::string& name, const std::string& bytes) override;
+    std::vector<std::string> list(const std::string& folder) override;
+    bool remove(const std::string& name) override { return files.erase(name) > 0; }
     std::string keepAside(const std::string& name) override;
     std::string describe(const std::string& name) const override { return "memory:" + name; }
     std::string userName() const override { return user; }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -78,6 +80,32 @@ TEST(UserFiles, WithoutAFolderNothingIsKept) {
     EXPECT_EQ(files.read("scores", bytes, 100), platform::FileRead::Missing);
     EXPECT_FALSE(files.write("scores", "x"));
     EXPECT_EQ(files.keepAside("scores"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserFiles, AFolderOfFilesIsMadeListedAndEmptied) {
+    TempDir tmp;
+    platform::UserFiles files(tmp.path("data/zorvik"));
+    EXPECT_TRUE(files.list("recordings").empty());
+    ASSERT_TRUE(files.write("recordings/a.zvr", "a"));
+    ASSERT_TRUE(files.write("recordings/b.zvr", "b"));
+    ASSERT_TRUE(files.write("scores", "s"));
+    std::vector<std::string> names = files.list("recordings");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"recordings/a.zvr", "recordings/b.zvr"}));
+    std::string bytes;
+    EXPECT_EQ(files.read("recordings/b.zvr", bytes, 10), platform::FileRead::Read);
+    EXPECT_EQ(bytes, "b");
+    EXPECT_TRUE(files.remove("recordings/a.zvr"));
+    EXPECT_FALSE(files.remove("recordings/a.zvr"));
+    EXPECT_EQ(files.list("recordings"), std::vector<std::string>{"recordings/b.zvr"});
+    // The data folder stays the player's own.
+    struct stat st;
+    ASSERT_EQ(::stat(tmp.path("data/zorvik").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace
