@@ -11,6 +11,7 @@
 #include "record/recorder.h"
 #include "record/recording.h"
 #include "scores/high_scores.h"
+#include "shell/best_recording.h"
 #include "shell/desktop.h"
 #include "shell/shell_state.h"
 
@@ -95,6 +96,8 @@ void startRecordingGames(BarGame& game) {
     recorder->onFinished = [](record::Recording&& r) {
         // Only games played to their end are kept for the player.
         if (r.result.ended) keepRecording(r, int64_t(std::time(nullptr)));
+        // A new best goes with its registration.
+        offerFinishedGame(r);
     };
     recorder->attach(game);
     failureSaid = false;
