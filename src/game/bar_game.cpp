@@ -198,8 +198,13 @@ void BarGame::continueAfterBox() {
 }
 
 void BarGame::clearScores() {
+    const int32_t shown = gameScenes.scoreCounter->get();
     gameScenes.scoreCounter->set(0);
     play.lastGameScore = 0;
+    // The game-over picture keeps its score box until a key goes on: it shows the 0 now,
+    // over the whole of the old box.
+    if (currentScene() == &gameScenes.gameOverScene && !play.boxPending)
+        paintScoreBox(*gameScenes.scoreCounter, shown);
 }
 
 void BarGame::holdPicture(uint32_t ticks) {

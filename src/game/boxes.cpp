@@ -1,5 +1,7 @@
 #include "game/boxes.h"
 
+#include <algorithm>
+
 #include "engine/counter.h"
 #include "graphics/animation_set.h"
 #include "graphics/image.h"
@@ -20,8 +22,8 @@ int32_t boxExtraWidth(int32_t value) {
 }
 
 void paintCounterBox(int32_t x, int32_t y, int32_t width, int32_t height, CounterDisplay& counter,
-                     float counterX, float counterY) {
-    const int32_t w = boxExtraWidth(counter.get());
+                     float counterX, float counterY, int32_t widthFor) {
+    const int32_t w = boxExtraWidth(std::max(counter.get(), widthFor));
     screenImage.fillRect(x, y, width + w, height, kWhite);
     screenImage.fillRect(x + 1, y + 1, width - 2 + w, height - 2, kBlack);
     // The counter is drawn at the box for this moment only; its own place stays.
@@ -36,6 +38,8 @@ void paintLevelBox(CounterDisplay& level, AnimationSet& misc) {
     misc.drawFrame(140, 140, 8);
 }
 
-void paintScoreBox(CounterDisplay& score) { paintCounterBox(216, 135, 33, 32, score, 220, 135); }
+void paintScoreBox(CounterDisplay& score, int32_t widthFor) {
+    paintCounterBox(216, 135, 33, 32, score, 220, 135, widthFor);
+}
 
 }  // namespace zorvik

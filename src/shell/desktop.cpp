@@ -36,6 +36,7 @@ bool autoPause = true;
 bool fullScreenSaved = false;
 bool noteShown = false;
 uint32_t noteShownAt = 0;
+int zoomListLargest = 0;  // the largest zoom the Zoom list offers; 0 before it is built
 
 // A dword that may be absent: the defaults of these values are not 0.
 bool readValue(const char* name, uint32_t& out) {
@@ -143,6 +144,7 @@ void loadDesktopSettings(MainWindow& w) {
     w.fullScreenWanted = readValue(kFullScreenValue, value) && value == 1;
     fullScreenSaved = w.fullScreenWanted;
     noteShown = false;
+    zoomListLargest = 0;
     w.fillScreen = readValue(kFillValue, value) && value == 1;
     autoPause = !readValue(kAutoPauseValue, value) || value != 0;
     platform::Controls controls = platform::Controls::defaults();
@@ -181,6 +183,7 @@ void setUpDesktopMenu(MainWindow& w) {
             if (item.text.size() > 2 && item.text.front() == '[')
                 item.text = textTable.lookup(item.text.c_str());
         const int largest = std::min(handle->maxZoom(), command::kZoomLast - command::kZoom1 + 1);
+        zoomListLargest = handle->maxZoom();
         for (int z = 1; z <= largest; ++z) {
             platform::MenuItem item;
             item.text = std::to_string(z) + "\xD7";  // Latin-1 multiplication sign
@@ -196,6 +199,13 @@ void setUpDesktopMenu(MainWindow& w) {
 
 void desktopPassStart() {
     if (!game || !mainWindow) return;
+    // A screen added, removed or resized, or the window moved to another one: the Zoom list
+    // follows what fits now, and a zoom that no longer fits gives way.
+    if (platform::Window* w = mainWindow->handle();
+        w && w->exists() && zoomListLargest != 0 && w->maxZoom() != zoomListLargest) {
+        setUpDesktopMenu(*mainWindow);
+        if (w->zoom() > w->maxZoom()) setZoom(w->maxZoom(), true);
+    }
     platform::Keyboard& keys = platform::keyboard();
     const int pauseKey = platform::actionKey(platform::Action::Pause);
     const bool backgrounded = mainWindow->focusLost;

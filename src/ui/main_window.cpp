@@ -111,10 +111,15 @@ void MainWindow::pumpMessages() {
                 leaveFullScreen();
                 quit();
                 break;
-            case Type::Activated: break;
+            case Type::Activated:
+                // Back from another program: full screen again if it was left for it.
+                if (fullScreenBeforeFocusLoss) fullScreenWanted = true;
+                fullScreenBeforeFocusLoss = false;
+                break;
             case Type::Deactivated:
                 focusLost = true;
-                // Switching to another program leaves full screen for good.
+                // Another program takes the screen meanwhile.
+                if (fullScreenActive) fullScreenBeforeFocusLoss = true;
                 leaveFullScreen();
                 break;
             case Type::Minimised:

@@ -33,6 +33,7 @@ public:
     bool fullScreenWanted = false;
     bool fullScreenActive = false;
     bool fullScreenBeforeMinimise = false;
+    bool fullScreenBeforeFocusLoss = false;  // full screen comes back with the focus
     uint16_t pendingCommand = 0;
     ButtonBar buttonBar;
     int32_t clientWidth = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/counter.h"
 #include "fake_peer.h"
+#include "graphics/image.h"
 #include "online/online_dialogs.h"
 #include "online/score_report.h"
 #include "platform/headless/headless_browser.h"
@@ -91,10 +92,26 @@ TEST_F(OnlineEndToEnd, RegistrationStoresTheScoreAndTheTicketSignsInOnce) {
     server.addMember(kLogin, kPassword);
     setServerOverride(server.url());
     start();
+    // The digits in the score box of the game-over picture (inside its frame at 216,135:
+    // 61 pixels wide for three digits), as runs of columns with ink in them.
+    auto digitsInTheScoreBox = [] {
+        int runs = 0;
+        bool last = false;
+        for (int32_t x = 217; x < 276; ++x) {
+            bool ink = false;
+            for (int32_t y = 136; y < 166; ++y) ink |= screenImage.row(y)[x] != 0xFF000000;
+            runs += ink && !last;
+            last = ink;
+        }
+        return runs;
+    };
     const auto& dialog =
         registerScore(120, {DialogAnswer::type(1003, kLogin), DialogAnswer::type(1004, kPassword),
                             DialogAnswer::press(1)});
     EXPECT_EQ(dialog.initCaption, "Register your score (120)");
+    // The registered score is gone from the picture too: the box shows 0, one digit.
+    EXPECT_EQ(game().view().screen, GameView::Screen::GameOver);
+    EXPECT_EQ(digitsInTheScoreBox(), 1);
     EXPECT_EQ(dialog.initFocus, 1003);  // no login known yet
     EXPECT_TRUE(dialog.ended);
     EXPECT_EQ(online::scoreReport.status, 0) << online::scoreReport.message;  // a new best

@@ -194,6 +194,24 @@ TEST_F(DesktopTest, RemappedKeysStandForTheGamesKeys) {
     EXPECT_NE(game().view().row, row);
 }
 
+// A screen change (a larger monitor, or a smaller one) is seen: the Zoom list offers what
+// fits now, and a zoom that no longer fits gives way.
+TEST_F(DesktopTest, TheZoomListFollowsAScreenChange) {
+    start();
+    platform::Menu* menu = backend().window->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findById(command::kZoom1 + 3), nullptr);
+    backend().window->largestZoom = 5;  // a 4K screen came
+    tick();
+    EXPECT_NE(menu->findById(command::kZoom1 + 4), nullptr);
+    EXPECT_EQ(backend().window->zoom(), 3);  // kept as it was
+    backend().window->largestZoom = 2;       // moved to a small one
+    tick();
+    EXPECT_EQ(menu->findById(command::kZoom1 + 2), nullptr);
+    EXPECT_EQ(backend().window->zoom(), 2);
+    EXPECT_TRUE(menu->findById(command::kZoom1 + 1)->checked);
+}
+
 TEST_F(DesktopTest, ZoomFromTheMenuAndKeysIsKeptForTheNextStart) {
     start();
     platform::Menu* menu = backend().window->menu();

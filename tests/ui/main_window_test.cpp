@@ -7,8 +7,8 @@
 #include "button_layout.h"
 #include "engine/input.h"
 #include "graphics/image.h"
-#include "ui/main_window.h"
 #include "support/spine_fixture.h"
+#include "ui/main_window.h"
 
 using namespace zorvik;
 
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, MinimiseRemembersFullScreenAndRestoreResumesIt) {
     EXPECT_FALSE(win->fullScreenActive);
 }
 
-TEST_F(MainWindowTest, SwitchingAwayLeavesFullScreenForGood) {
+TEST_F(MainWindowTest, SwitchingAwayLeavesFullScreenUntilTheWindowIsBack) {
     window->push(Type::MaximiseToggle);
     pass();
     ASSERT_TRUE(win->fullScreenActive);
@@ -175,6 +175,14 @@ TEST_F(MainWindowTest, SwitchingAwayLeavesFullScreenForGood) {
     EXPECT_FALSE(win->fullScreenActive);
     EXPECT_FALSE(win->fullScreenWanted);
     EXPECT_EQ(window->buttons[0].x, 401);
+    window->push(Type::Activated);
+    pass();
+    EXPECT_TRUE(win->fullScreenActive);  // back in full screen with the focus
+    // A window that lost the focus in a window stays one.
+    window->push(Type::MaximiseToggle);
+    pass();
+    ASSERT_FALSE(win->fullScreenActive);
+    window->push(Type::Deactivated);
     window->push(Type::Activated);
     pass();
     EXPECT_FALSE(win->fullScreenActive);

@@ -3,11 +3,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace zorvik {
 
@@ -31,9 +33,31 @@ std::vector<std::string> defaultPrograms() {
     return p;
 }
 
-void sleepMs(int ms) {
-    timespec t{0, long(ms) * 1000000L};
-    nanosleep(&t, nullptr);
+// A program that ends unsuccessfully this soon after it started has given up (xdg-open
+// without a browser to hand the URL to); one that runs longer has shown the page.
+constexpr auto kGivesUpWithin = std::chrono::milliseconds(1500);
+
+// Starts the first program from `first` on that can be started, and leaves a thread to
+// wait for it. True when one started.
+bool startFrom(const std::vector<std::string>& programs, size_t first, const std::string& url) {
+    for (size_t i = first; i < programs.size(); ++i) {
+        const std::string& program = programs[i];
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()),
+                        nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) continue;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread([programs, i, url, pid, started] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            const bool gaveUp = !(WIFEXITED(status) && WEXITSTATUS(status) == 0) &&
+                                std::chrono::steady_clock::now() - started < kGivesUpWithin;
+            if (gaveUp && !startFrom(programs, i + 1, url))
+                std::fprintf(stderr, "zorvik: no web browser could show the page\n");
+        }).detach();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -41,38 +65,9 @@ void sleepMs(int ms) {
 DesktopShell::DesktopShell() : programs(defaultPrograms()) {}
 DesktopShell::DesktopShell(std::vector<std::string> p) : programs(std::move(p)) {}
 
-DesktopShell::~DesktopShell() { reap(); }
-
-void DesktopShell::reap() {
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
-                   children.end());
-}
-
 bool DesktopShell::openUrl(std::string_view url) {
-    reap();
     if (!isWebUrl(url)) return false;
-    const std::string u(url);
-    for (const std::string& program : programs) {
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(u.c_str()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) continue;
-        // A helper that cannot find a browser says so by its exit status, quickly; one
-        // that is still running after a moment has started one.
-        int status = 0;
-        pid_t done = 0;
-        for (int waited = 0; waited < 1500; waited += 10) {
-            done = waitpid(pid, &status, WNOHANG);
-            if (done != 0) break;
-            sleepMs(10);
-        }
-        if (done == 0) {
-            children.push_back(pid);
-            return true;
-        }
-        if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    }
-    return false;
+    return startFrom(programs, 0, std::string(url));
 }
 
 }  // namespace platform

@@ -116,27 +116,47 @@ void SdlWindow::modalFrame(const std::function<void()>& drawOverlay) {
     if (!window || inFrame) return;
     inModal = true;
     ImGui::SetCurrentContext(imgui);
-    // This ImGui reads a key's state once per frame, so a tap whose press and release land
-    // in the same frame would be lost (a quick Return in a dialog did nothing): a release of
-    // a key pressed in this frame waits for the next one, with everything after it.
-    SDL_Scancode pressedNow[8];
-    int pressedCount = 0;
+    ImGuiIO& io = ImGui::GetIO();
+    // This ImGui reads a key's state once per frame and drops text that no field takes, so
+    // the events are handed to it between frames as a typist made them: a key's second
+    // change within a frame (a quick tap's release, or the next tap of the same key) waits
+    // for the next frame with everything after it, the keys after a Tab wait until the
+    // focus has moved, and text waits a few frames while no field has the keyboard yet.
+    const bool textWaits = !io.WantTextInput && textHeldFrames < kTextHoldFrames;
+    bool textHeld = false;
+    SDL_Scancode changed[16];
+    int changedCount = 0;
     SDL_Event e;
-    bool carried = !carriedRelease.empty();
-    while (carried || SDL_PollEvent(&e)) {
-        if (carried) {
-            e = carriedRelease.front();
-            carriedRelease.clear();
-            carried = false;
-        } else if (e.type == SDL_KEYDOWN && pressedCount < 8) {
-            pressedNow[pressedCount++] = e.key.keysym.scancode;
-        } else if (e.type == SDL_KEYUP &&
-                   std::find(pressedNow, pressedNow + pressedCount, e.key.keysym.scancode) !=
-                       pressedNow + pressedCount) {
-            carriedRelease.push_back(e);
+    for (;;) {
+        if (!heldEvents.empty()) {
+            e = heldEvents.front();
+            heldEvents.pop_front();
+        } else if (!SDL_PollEvent(&e)) {
+            break;
+        }
+        const bool key = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+        bool wait = false;
+        if (key && !e.key.repeat) {
+            const SDL_Scancode code = e.key.keysym.scancode;
+            wait = changedCount == 16 ||
+                   std::find(changed, changed + changedCount, code) != changed + changedCount;
+            if (!wait) changed[changedCount++] = code;
+        } else if (e.type == SDL_TEXTINPUT && textWaits) {
+            wait = textHeld = true;
+        }
+        if (wait) {
+            heldEvents.push_front(e);
             break;
         }
         ImGui_ImplSDL2_ProcessEvent(&e);
+        if (key) {
+            // The modifiers as they were with this key, not as they are by now.
+            const Uint16 mod = e.key.keysym.mod;
+            io.KeyShift = (mod & KMOD_SHIFT) != 0;
+            io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+            io.KeyAlt = (mod & KMOD_ALT) != 0;
+            io.KeySuper = (mod & KMOD_GUI) != 0;
+        }
         bool close = e.type == SDL_QUIT ||
                      (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
         if (close)
@@ -145,7 +165,9 @@ void SdlWindow::modalFrame(const std::function<void()>& drawOverlay) {
             std::vector<WindowEvent> ignored;
             translate(e, ignored);
         }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_TAB) break;
     }
+    textHeldFrames = textHeld ? textHeldFrames + 1 : 0;
     drawFrame(false, &drawOverlay, nullptr, nullptr, nullptr);
     inModal = false;
 }

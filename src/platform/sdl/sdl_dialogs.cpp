@@ -3,6 +3,7 @@
 // from its template. The game does not tick meanwhile; the caller re-bases its clock after.
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -206,71 +207,38 @@ public:
             SDL_Delay(10);
         }
         stack.pop_back();
+        forgetTyping(dialog);
         return dialog.result;
     }
 
     int messageBox(std::string_view text, std::string_view caption,
                    MessageButtons buttons) override {
         if (!window.exists()) return buttons == MessageButtons::YesNo ? kIdNo : kIdCancel;
-        DialogTemplate t;
-        t.style = dlg::Popup | dlg::Caption | (buttons == MessageButtons::YesNo ? 0 : dlg::SysMenu);
-        t.caption = std::string(caption);
-        // Wide enough for a sentence per line; as high as the wrapped text needs.
-        const int width = 240, textWidth = 220;
-        int lineCount = 0;
-        size_t column = 0;
-        for (char c : text) {
-            // A line ends at a line break or where the wrapped text reaches its width.
-            if (c == '\n' || (c != '\r' && ++column >= 52)) {
-                ++lineCount;
-                column = 0;
-            }
-        }
-        lineCount = std::clamp(lineCount + 1, 1, 30);
-        const int textHeight = lineCount * 9;
-        t.width = width;
-        t.height = 14 + textHeight + 10 + 14 + 7;
-        DialogControl body{0xFFFF, ControlKind::Static, std::string(text), 10,
-                           10,     textWidth,           textHeight,        0};
-        t.controls.push_back(body);
-        auto button = [&](uint16_t id, const char* label, int x, bool def) {
-            t.controls.push_back(
-                DialogControl{id, def ? ControlKind::DefaultButton : ControlKind::PushButton, label,
-                              x, t.height - 21, 50, 14, ctl::TabStop});
-        };
-        const int mid = width / 2;
-        switch (buttons) {
-            case MessageButtons::Ok: button(kIdOk, "OK", mid - 25, true); break;
-            case MessageButtons::OkCancel:
-                button(kIdOk, "OK", mid - 55, true);
-                button(kIdCancel, "Cancel", mid + 5, false);
-                break;
-            case MessageButtons::YesNo:
-                button(kIdYes, "Yes", mid - 55, true);
-                button(kIdNo, "No", mid + 5, false);
-                break;
-        }
-        int answer = 0;
-        run(t, [&](DialogHost& d, DialogMessage m, uint16_t id) {
-            if (m != DialogMessage::Command) return;
-            // Escape and the close box mean OK in a box that only has OK; a Yes/No box
-            // has neither and needs an answer.
-            if (id == kIdCancel && buttons == MessageButtons::Ok) id = kIdOk;
-            if (id == kIdCancel && buttons == MessageButtons::YesNo) return;
-            if (id == kIdOk || id == kIdCancel || id == kIdYes || id == kIdNo) {
-                answer = id;
-                d.end(id);
-            }
-        });
-        // A box that ended unanswered (the program is ending) takes its safe answer.
-        if (answer == 0)
-            answer = buttons == MessageButtons::YesNo ? kIdNo
-                     : buttons == MessageButtons::Ok  ? kIdOk
-                                                      : kIdCancel;
-        return answer;
+        return runMessageBox(*this, text, caption, buttons);
     }
 
 private:
+    // A field may have held a password: neither our buffers nor the editor's own copies of
+    // it (its text, the text it started from, its undo record) outlive the dialog.
+    static void forgetTyping(Running& dialog) {
+        for (Control& c : dialog.controls) {
+            wipe(c.edit.data(), c.edit.size());
+            wipe(c.text.data(), c.text.size());
+        }
+        if (ImGui::GetCurrentContext() == nullptr) return;
+        ImGui::ClearActiveID();
+        ImGuiInputTextState& st = ImGui::GetCurrentContext()->InputTextState;
+        wipe(st.TextW.Data, size_t(st.TextW.Size) * sizeof(ImWchar));
+        wipe(st.TextA.Data, size_t(st.TextA.Size));
+        wipe(st.InitialTextA.Data, size_t(st.InitialTextA.Size));
+        wipe(&st.Stb, sizeof st.Stb);
+        st.CurLenA = st.CurLenW = 0;
+    }
+    static void wipe(void* p, size_t n) {
+        volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
+        while (n--) *v++ = 0;
+    }
+
     void frame() {
         window.modalFrame([this] {
             ImGui::PushFont(window.uiFont());
@@ -320,6 +288,7 @@ private:
         d.placed = true;
         d.lastPos = pos;
 
+        if (active && !d.keysToProcedure) tabFromControl(d);
         for (Control& c : d.controls) drawControl(d, c, title, active);
 
         if (active) {
@@ -342,6 +311,36 @@ private:
         ImGui::End();
         ImGui::PopStyleColor(8);
         ImGui::PopStyleVar(3);
+    }
+
+    // How far the keys pressed in this frame move a slider that stands at `value`.
+    static int sliderKeys(int value) {
+        auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); };
+        int step = 0;
+        if (pressed(ImGuiKey_LeftArrow) || pressed(ImGuiKey_DownArrow)) step -= 5;
+        if (pressed(ImGuiKey_RightArrow) || pressed(ImGuiKey_UpArrow)) step += 5;
+        if (pressed(ImGuiKey_PageDown)) step -= 20;
+        if (pressed(ImGuiKey_PageUp)) step += 20;
+        if (pressed(ImGuiKey_Home)) step = -value;
+        if (pressed(ImGuiKey_End)) step = 100 - value;
+        return step;
+    }
+
+    // Tab and Shift+Tab on a slider or a button: the next tab stop of the template takes
+    // the keyboard (between edit fields Dear ImGui moves it itself).
+    static void tabFromControl(Running& d) {
+        if (!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab), false)) return;
+        Control* f = d.find(d.focus);
+        if (!f || f->tpl->kind == ControlKind::Edit) return;
+        std::vector<uint16_t> stops;
+        for (const Control& c : d.controls)
+            if (c.tpl->style & ctl::TabStop) stops.push_back(c.tpl->id);
+        auto at = std::find(stops.begin(), stops.end(), d.focus);
+        if (at == stops.end()) return;
+        const size_t i = size_t(at - stops.begin());
+        const size_t n = stops.size();
+        d.focus = stops[ImGui::GetIO().KeyShift ? (i + n - 1) % n : (i + 1) % n];
+        d.focusPending = true;
     }
 
     bool focusedMultiLineEdit(Running& d) {
@@ -457,8 +456,9 @@ private:
                 break;
             }
             case ControlKind::Slider: {
-                // Dragged or clicked with the mouse; keyboard focus would turn it into a
-                // text field in Dear ImGui, so a slider never takes it.
+                // Dragged or clicked with the mouse, or moved with the keys while it has the
+                // dialog's focus; Dear ImGui's own keyboard focus would turn it into a text
+                // field, so it never takes that.
                 int value = std::clamp(std::atoi(c.text.c_str()), 0, 100);
                 ImGui::PushStyleColor(ImGuiCol_SliderGrab, ImVec4(0.04f, 0.14f, 0.42f, 1.0f));
                 ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, ImVec4(0.10f, 0.25f, 0.60f, 1.0f));
@@ -466,13 +466,29 @@ private:
                 ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0.90f, 0.90f, 0.90f, 1.0f));
                 ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 1));
                 ImGui::SetNextItemWidth(size.x);
-                if (ImGui::SliderInt("##s", &value, 0, 100, "%d %%",
-                                     ImGuiSliderFlags_AlwaysClamp)) {
+                ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
+                const bool dragged =
+                    ImGui::SliderInt("##s", &value, 0, 100, "%d %%",
+                                     ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
+                ImGui::PopItemFlag();
+                if (dragged) {
                     c.text = std::to_string(value);
                     d.commands.push_back(k.id);
                 }
                 ImGui::PopStyleColor(5);
                 if (ImGui::IsItemActivated()) d.focus = k.id;
+                if (active && d.focus == k.id) {
+                    // The keys of the desktop's sliders: arrows a step, Page Up and Page Down
+                    // a larger one, Home and End the ends. A thin frame shows which one moves.
+                    const int moved = std::clamp(value + sliderKeys(value), 0, 100);
+                    if (moved != value) {
+                        c.text = std::to_string(moved);
+                        d.commands.push_back(k.id);
+                    }
+                    const ImVec2 p0 = ImGui::GetItemRectMin(), p1 = ImGui::GetItemRectMax();
+                    dl->AddRect(ImVec2(p0.x - 2 * s, p0.y - 2 * s),
+                                ImVec2(p1.x + 2 * s, p1.y + 2 * s), rgb(0, 0, 0));
+                }
                 break;
             }
             case ControlKind::GroupBox: {

@@ -145,15 +145,20 @@ bool SdlWindow::create(const WindowOptions& s) {
     scale = 0.0f;
     layout();
 
-    SDL_ShowWindow(window);
-    // The frame is known once the window manager has framed the window; the zoom that fits
-    // depends on it.
-    SDL_PumpEvents();
+    // Sized before it is shown, so that it never shows at 1x first. Until the window
+    // manager has framed it, the zoom that fits counts a usual frame; once the real frame is
+    // known, a zoom that does not fit after all gives way.
     const int wanted = s.zoom > 0 ? s.zoom : maxZoom();
     zoomLevel = 0;
     setZoom(wanted);
     if (zoomLevel == 0) zoomLevel = 1;
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window);
+    SDL_PumpEvents();
+    if (zoomLevel > maxZoom()) {
+        setZoom(maxZoom());
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     SDL_RaiseWindow(window);
     return true;
 }

@@ -119,14 +119,17 @@ private:
     bool eventsSinceFrame = true;
     int settleFrames = 0;
     uint32_t lastFrameMs = 0;
-    bool closeRequested = false;  // a close that arrived during a modal dialog
+    bool closeRequested = false;   // a close that arrived during a modal dialog
     bool terminationSeen = false;  // the termination signal's close was handed out
     bool minimised = false;
     bool full = false;
     bool fullScreenFailureReported = false;
     bool inModal = false;
-    // A key release held back for the next modal frame (see modalFrame); empty or one.
-    std::vector<SDL_Event> carriedRelease;
+    // Events held back for the next modal frame (see modalFrame), oldest first.
+    std::deque<SDL_Event> heldEvents;
+    // Frames that typed text has waited for a field to take it; it waits at most this many.
+    static constexpr int kTextHoldFrames = 3;
+    int textHeldFrames = 0;
     bool inFrame = false;
 
     int zoomLevel = 1;  // windowed zoom

@@ -1,8 +1,8 @@
 // SDL's events as the window's own: what the game, the menu, the buttons and the
 // full-screen logic see of the keyboard, the mouse and the window manager.
 #include "platform/sdl/sdl_keyboard.h"
-#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/sdl_signals.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_encoding.h"
 
 #include <SDL.h>
@@ -94,9 +94,9 @@ void SdlWindow::pump() {
     pumped = true;
     ImGui::SetCurrentContext(imgui);
     std::vector<WindowEvent> batch;
-    // A release that the last dialog frame held back: the key is up for the chrome too.
-    for (SDL_Event& r : carriedRelease) ImGui_ImplSDL2_ProcessEvent(&r);
-    carriedRelease.clear();
+    // What the last dialog frame held back: the keys are up (or down) for the chrome too.
+    for (SDL_Event& r : heldEvents) ImGui_ImplSDL2_ProcessEvent(&r);
+    heldEvents.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);

@@ -167,7 +167,7 @@ public:
         bool timedOut = false;
         while (!finished->load()) {
             if (GetTickCount64() - start > kExchangeTimeoutMs) {
-                // Ends the blocked call on the worker; the handle is gone with it.
+                // Meant to end the blocked call on the worker; the handle is gone with it.
                 timedOut = true;
                 api.closeHandle(handle);
                 r.handle = nullptr;
@@ -176,7 +176,12 @@ public:
             Sleep(kBusyEveryMs);
             busyTick();
         }
-        worker.join();
+        // A call the closed handle did not end (Wine's keeps waiting on the socket) must not
+        // hold the game past the time-out: the worker keeps only its own copies.
+        if (timedOut)
+            worker.detach();
+        else
+            worker.join();
         if (timedOut) {
             fail(ERROR_INTERNET_TIMEOUT - kNetErrorBase, "the exchange took too long");
             return false;

@@ -2,10 +2,16 @@
 // that go through the same path as the player's keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <thread>
 
 #include "platform/dialog_template.h"
 #include "platform/dialogs.h"
@@ -317,6 +323,178 @@ TEST_F(SdlDialogsTest, KeysPressedWhileBusyAreDropped) {
             }
         });
     EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdOk, platform::kIdCancel}));
+}
+
+// A fast typist: into every edit field of every dialog of the game, a password typed at
+// 10 ms a character by another thread (as the desktop delivers keys, between frames),
+// three quick BackSpaces and the last three characters again, then Ctrl+A tapped and the
+// whole password typed over it, then Tab to the next field. Every field must hold it.
+TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
+    const std::string password = "Zq7!x9#Lm";
+    auto pushText = [](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    };
+    auto tap = [](SDL_Scancode code, Uint16 mod = 0) {
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = code;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+            e.key.keysym.mod = mod;
+            SDL_PushEvent(&e);
+            if (down) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    };
+    auto type = [&](const std::string& text) {
+        for (char c : text) {
+            const char one[2] = {c, '\0'};
+            tap(SDL_SCANCODE_A);  // a key goes down and up around each character
+            pushText(one);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    for (uint32_t number : {131u, 142u, 380u}) {
+        SCOPED_TRACE(number);
+        platform::DialogTemplate t;
+        ASSERT_TRUE(platform::loadDialogTemplate(number, t));
+        std::vector<uint16_t> fields;
+        for (const auto& c : t.controls)
+            if (c.kind == platform::ControlKind::Edit && !(c.style & platform::ctl::ReadOnly))
+                fields.push_back(c.id);
+        ASSERT_FALSE(fields.empty());
+        std::thread typist;
+        std::atomic<bool> ended{false};
+        std::map<uint16_t, std::string> typed;
+        platform::dialogs().run(
+            t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                if (m == platform::DialogMessage::Init) {
+                    d.setFocus(fields[0]);
+                    typist = std::thread([&] {
+                        for (size_t f = 0; f < fields.size(); ++f) {
+                            type(password);
+                            for (int i = 0; i < 3; ++i) {
+                                tap(SDL_SCANCODE_BACKSPACE);
+                                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            }
+                            type(password.substr(password.size() - 3));
+                            SDL_Event ctrl{};  // Ctrl+A tapped: all of it is chosen ...
+                            ctrl.type = SDL_KEYDOWN;
+                            ctrl.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+                            ctrl.key.keysym.sym = SDLK_LCTRL;
+                            ctrl.key.keysym.mod = KMOD_LCTRL;
+                            SDL_PushEvent(&ctrl);
+                            tap(SDL_SCANCODE_A, KMOD_LCTRL);
+                            ctrl.type = SDL_KEYUP;
+                            ctrl.key.keysym.mod = 0;
+                            SDL_PushEvent(&ctrl);
+                            type(password);  // ... and typed over
+                            if (f + 1 < fields.size()) tap(SDL_SCANCODE_TAB);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                        tap(SDL_SCANCODE_RETURN);
+                        // Should Return be lost, Escape ends the dialog after a while.
+                        for (int i = 0; i < 40 && !ended; ++i) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                            if (!ended) tap(SDL_SCANCODE_ESCAPE);
+                        }
+                    });
+                } else if (m == platform::DialogMessage::Command &&
+                           (id == platform::kIdOk || id == platform::kIdCancel)) {
+                    for (uint16_t f : fields) typed[f] = d.itemText(f, 64);
+                    ended = true;
+                    d.end(0);
+                }
+            });
+        typist.join();
+        // Whatever is still queued goes before the next dialog.
+        for (int i = 0; i < 3; ++i)
+            static_cast<platform::sdl::SdlWindow&>(platform::window()).modalFrame([] {});
+        for (uint16_t f : fields) EXPECT_EQ(typed[f], password) << "field " << f;
+    }
+}
+
+// The password typed into a field stays nowhere in the editor's memory once the dialog is
+// gone: not in its text, the text it started from, nor its undo record.
+TEST_F(SdlDialogsTest, APasswordTypedIsWipedFromTheEditorWhenTheDialogEnds) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(131, t));
+    std::string read;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                d.setItemText(1004, "old-secret");
+                d.setFocus(1004);
+                d.redraw();
+                d.redraw();
+                SDL_Event e{};
+                e.type = SDL_TEXTINPUT;
+                std::strcpy(e.text.text, "hunter22");
+                SDL_PushEvent(&e);
+                d.redraw();
+                pushKey(SDL_SCANCODE_BACKSPACE, true);  // something for the undo record
+                d.redraw();
+                pushKey(SDL_SCANCODE_BACKSPACE, false);
+                d.redraw();
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command && id == platform::kIdOk) {
+                read = d.itemText(1004, 64);
+                pushKey(SDL_SCANCODE_RETURN, false);
+                d.end(0);
+            }
+        });
+    EXPECT_EQ(read, "hunter2");  // the focus chose all of the old text
+    const ImGuiInputTextState& st = ImGui::GetCurrentContext()->InputTextState;
+    auto holds = [](const void* p, size_t n, const std::string& what) {
+        const std::string bytes(static_cast<const char*>(p), n);
+        return bytes.find(what) != std::string::npos;
+    };
+    EXPECT_FALSE(holds(st.TextA.Data, size_t(st.TextA.Size), "hunter"));
+    EXPECT_FALSE(holds(st.InitialTextA.Data, size_t(st.InitialTextA.Size), "old-secret"));
+    std::string wide;  // the editor keeps its text as 16-bit characters
+    for (int i = 0; i < st.TextW.Size; ++i) wide += char(st.TextW.Data[i]);
+    EXPECT_EQ(wide.find("hunter"), std::string::npos);
+    std::string undo;
+    for (auto c : st.Stb.undostate.undo_char) undo += char(c);
+    EXPECT_EQ(undo.find_first_not_of('\0'), std::string::npos);
+}
+
+// The volume sliders move with the keys: arrows a step of 5, Home the lowest; Tab takes the
+// keyboard to the next slider.
+TEST_F(SdlDialogsTest, SlidersMoveWithTheKeysAndTabGoesToTheNext) {
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(140, t));
+    std::vector<std::pair<uint16_t, std::string>> moves;
+    const std::vector<SDL_Scancode> keys = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT,
+                                            SDL_SCANCODE_TAB,   SDL_SCANCODE_LEFT,
+                                            SDL_SCANCODE_HOME,  SDL_SCANCODE_ESCAPE};
+    size_t next = 0;
+    bool down = false;
+    platform::dialogs().run(t,
+                            [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                                if (m == platform::DialogMessage::Init) {
+                                    d.setItemText(1002, "50");
+                                    d.setItemText(1004, "50");
+                                    d.setFocus(1002);
+                                    // One key change per frame, from the dialog's idle step.
+                                    d.setIdle([&] {
+                                        if (next < keys.size()) pushKey(keys[next], down = !down);
+                                        if (!down) ++next;
+                                    });
+                                } else if (m == platform::DialogMessage::Command) {
+                                    if (id == platform::kIdCancel) {
+                                        d.end(0);
+                                        return;
+                                    }
+                                    moves.emplace_back(id, d.itemText(id));
+                                }
+                            });
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {1002, "55"}, {1002, "60"}, {1004, "45"}, {1004, "0"}};
+    EXPECT_EQ(moves, expected);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 // After windows.h, which it builds on.
 #include <commctrl.h>
 
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +309,73 @@ TEST(Win32Dialogs, RunsTheTemplateAsARealDialogAndEndsWithTheProceduresResult) {
     EXPECT_TRUE(editStyle & WS_VSCROLL);
     EXPECT_EQ(typed, "alice");
     EXPECT_TRUE(IsWindowEnabled(owner.handle())) << "the owner is enabled again";
+}
+
+// A fast typist, through the system's own keyboard input: into every edit field of every
+// dialog of the game, a password at 10 ms a character, three quick BackSpaces and the last
+// three characters again, then Tab to the next field and Return at the end.
+TEST(Win32Dialogs, AFastTypistLosesNoKeyInAnyEditField) {
+    WindowOptions o;
+    o.title = "owner";
+    o.clientWidth = 100;
+    o.clientHeight = 100;
+    Win32Window owner;
+    ASSERT_TRUE(owner.create(o));
+    std::unique_ptr<Dialogs> dialogs(createDialogs(owner));
+    const std::wstring password = L"Zq7!x9#Lm";
+    auto send = [](WORD vk, wchar_t unicode) {
+        INPUT in[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wVk = unicode ? 0 : vk;
+            in[i].ki.wScan = unicode;
+            in[i].ki.dwFlags = (unicode ? KEYEVENTF_UNICODE : 0) | (i ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof(INPUT));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    for (uint32_t number : {131u, 142u, 380u}) {
+        SCOPED_TRACE(number);
+        DialogTemplate t;
+        ASSERT_TRUE(loadDialogTemplate(number, t));
+        std::vector<uint16_t> fields;
+        for (const auto& c : t.controls)
+            if (c.kind == ControlKind::Edit && !(c.style & ctl::ReadOnly)) fields.push_back(c.id);
+        ASSERT_FALSE(fields.empty());
+        std::thread typist;
+        std::atomic<bool> ended{false};
+        std::map<uint16_t, std::string> typed;
+        uint16_t endedBy = 0;
+        dialogs->run(t, [&](DialogHost& d, DialogMessage m, uint16_t id) {
+            if (m == DialogMessage::Init) {
+                d.setFocus(fields[0]);
+            } else if (m == DialogMessage::Paint && !typist.joinable()) {
+                HWND dlg = GetParent(GetFocus());
+                SetForegroundWindow(dlg);
+                typist = std::thread([&, dlg] {
+                    for (size_t f = 0; f < fields.size(); ++f) {
+                        for (wchar_t c : password) send(0, c);
+                        for (int i = 0; i < 3; ++i) send(VK_BACK, 0);
+                        for (wchar_t c : password.substr(password.size() - 3)) send(0, c);
+                        if (f + 1 < fields.size()) send(VK_TAB, 0);
+                    }
+                    send(VK_RETURN, 0);
+                    // Should Return be lost, the dialog is ended after a while.
+                    for (int i = 0; i < 40 && !ended; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    if (!ended) PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                });
+            } else if (m == DialogMessage::Command && (id == kIdOk || id == kIdCancel)) {
+                for (uint16_t f : fields) typed[f] = d.itemText(f, 64);
+                endedBy = id;
+                ended = true;
+                d.end(0);
+            }
+        });
+        if (typist.joinable()) typist.join();
+        for (uint16_t f : fields) EXPECT_EQ(typed[f], "Zq7!x9#Lm") << "field " << f;
+        EXPECT_EQ(endedBy, kIdOk) << "Return reached the default button";
+    }
 }
 
 TEST(Win32Dialogs, SlidersHoldAWholeNumberToAHundredAndReportTheirMoves) {

@@ -111,8 +111,9 @@ TEST(Win32Pictures, ASavedScreenshotIsAPngInThePicturesFolder) {
 // A one-shot HTTP server on 127.0.0.1: takes one request, keeps it, sends `reply`.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::string answerText, bool answer = true)
-        : reply(std::move(answerText)) {
+    // Without `answer` it keeps the connection open and silent for `silenceMs`.
+    explicit LoopbackServer(std::string answerText, bool answer = true, int silenceMs = 1500)
+        : reply(std::move(answerText)), silence(silenceMs) {
         WSADATA wsa;
         WSAStartup(MAKEWORD(2, 2), &wsa);
         listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -127,6 +128,7 @@ public:
         worker = std::thread([this, answer] { serve(answer); });
     }
     ~LoopbackServer() {
+        stop = true;
         closesocket(listener);
         worker.join();
         WSACleanup();
@@ -155,11 +157,14 @@ private:
         if (answer) {
             send(s, reply.data(), int(reply.size()), 0);
         } else {
-            Sleep(1500);  // never answers before the client gives up
+            // Never answers before the client gives up.
+            for (int waited = 0; waited < silence && !stop; waited += 20) Sleep(20);
         }
         closesocket(s);
     }
     std::string reply;
+    int silence;
+    std::atomic<bool> stop{false};
     SOCKET listener = INVALID_SOCKET;
     std::thread worker;
 };
@@ -241,12 +246,38 @@ TEST(WinInet, FailuresAreReportedWithACodeFromTheBaseAndAText) {
     EXPECT_FALSE(net->sendRequest(request, "", "x=1"));
     net->lastResponseInfo(&code, &text);
     EXPECT_GT(code, kNetErrorBase);
+    EXPECT_EQ(net->failureKind(code), NetFailure::Refused) << code << " " << text;
     EXPECT_FALSE(text.empty());
     size_t got = 99;
     char buf[8];
     EXPECT_FALSE(net->readFile(request, buf, sizeof buf, &got));
     EXPECT_EQ(got, 0u);
     EXPECT_FALSE(net->sendRequest(0, "", ""));  // a request that never opened
+    net->closeHandle(request);
+    net->closeHandle(root);
+}
+
+// A server that takes the request and never answers: the exchange gives up after its 20
+// seconds as a time-out, and the window was kept alive all the while.
+TEST(WinInet, ASilentServerTimesOutAfterTwentySeconds) {
+    LoopbackServer silent("", false, 120000);
+    std::unique_ptr<InternetLibrary> net(createWinInet());
+    ASSERT_EQ(net->load(nullptr), NetLoad::Loaded);
+    int busyCalls = 0;
+    net->setBusyHook([&] { ++busyCalls; });
+    const NetHandle root = net->open("VaroDazo");
+    const NetHandle request = net->openRequest(net->connect(root, silent.base()), "POST", "/r");
+    ASSERT_NE(request, 0u);
+    const ULONGLONG t0 = GetTickCount64();
+    EXPECT_FALSE(net->sendRequest(request, "", "x=1"));
+    const ULONGLONG took = GetTickCount64() - t0;
+    int code = 0;
+    std::string text;
+    net->lastResponseInfo(&code, &text);
+    EXPECT_EQ(net->failureKind(code), NetFailure::TimedOut) << code << " " << text;
+    EXPECT_GE(took, 19000u);
+    EXPECT_LT(took, 60000u);  // a generous bound: it does give up
+    EXPECT_GT(busyCalls, 100);
     net->closeHandle(request);
     net->closeHandle(root);
 }
