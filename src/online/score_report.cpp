@@ -2,14 +2,15 @@
 // carries about the machine and the program's own file.
 #include "online/score_report.h"
 
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "base/crc32.h"
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/http.h"
+#include "online/recording_upload.h"
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/platform.h"
@@ -23,17 +24,6 @@ ScoreReport scoreReport{};
 namespace {
 
 std::function<void()> keepAlive;
-
-std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-const std::array<uint32_t, 256> kCrcTable = makeCrcTable();
 
 // Overwrites memory in a way the compiler may not drop as a dead store.
 void secureZero(void* p, size_t n) {
@@ -127,14 +117,21 @@ bool postReport(ScoreReport& record) {
 
     static char reply[16384];
     size_t got = 0;
+    std::string uploadId;
     if (!net.readFile(request, reply, 16383, &got)) {
         reportError(record);
     } else {
         takeReply(record, reply, got);
         // Only a registered report signs the member in.
-        if (record.status != 0 && record.status != 1) record.ticket[0] = '\0';
+        if (record.status != 0 && record.status != 1)
+            record.ticket[0] = '\0';
+        else
+            uploadId = report::parseReply(std::string_view(reply, got)).upload;
     }
     if (request) net.closeHandle(request);
+    // The registered score's proof: the server lists it once its re-play of this game
+    // agrees. What the upload answers changes nothing of the registration's outcome.
+    if (!uploadId.empty()) uploadBestRecording(connectionHandle, uploadId);
     return record.status == 0;
 }
 
@@ -198,7 +195,7 @@ uint32_t fileChecksum(const std::string& path, uint32_t& byteCount) {
     unsigned char buffer[65536];
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        for (size_t i = 0; i < n; ++i) reg = (reg >> 8) ^ kCrcTable[(reg ^ buffer[i]) & 0xFF];
+        reg = crc32::update(reg, buffer, n);
         byteCount += uint32_t(n);
     }
     std::fclose(f);
