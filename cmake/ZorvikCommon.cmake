@@ -78,3 +78,20 @@ function(zorvik_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# zorvik_install_builds(<target>... [COMPONENT <name>]): `cmake --install` and CPack build
+# these targets first (a no-op when they are current), so that an install after a partial
+# build does not stop at a missing file. Put it before the install() rules of the targets.
+function(zorvik_install_builds)
+  cmake_parse_arguments(ZI "" "COMPONENT" "" ${ARGN})
+  set(_component)
+  if(ZI_COMPONENT)
+    set(_component COMPONENT ${ZI_COMPONENT} EXCLUDE_FROM_ALL)
+  endif()
+  list(JOIN ZI_UNPARSED_ARGUMENTS " " _targets)
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\"
+      --target ${_targets} RESULT_VARIABLE _built)
+    if(NOT _built EQUAL 0)
+      message(FATAL_ERROR \"could not build ${_targets} to install them\")
+    endif()" ${_component})
+endfunction()
