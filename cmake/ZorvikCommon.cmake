@@ -34,6 +34,11 @@ function(zorvik_target_defaults target)
     target_compile_options(${target} PRIVATE ${ZORVIK_WARNINGS})
   endif()
   target_compile_options(${target} PRIVATE ${ZORVIK_SANITIZE_FLAGS} ${ZORVIK_COVERAGE_FLAGS})
+  # What a sanitizer's run-time needs (terabytes of address space, files at exit) is known
+  # to the code that would otherwise forbid it.
+  if(ZORVIK_SANITIZE MATCHES "address")
+    target_compile_definitions(${target} PRIVATE ZORVIK_ASAN=1)
+  endif()
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "EXECUTABLE" OR _type STREQUAL "SHARED_LIBRARY")
     target_link_options(${target} PRIVATE ${ZORVIK_SANITIZE_FLAGS} ${ZORVIK_COVERAGE_FLAGS})
