@@ -6,41 +6,12 @@
 set -uo pipefail
 program=$1
 headless=$2
-shots=$(mktemp -d)
-[ -x "$headless" ] || { echo "wine record smoke: no native zorvik-headless at $headless (build the release preset first); skipped" >&2; exit 77; }
+if [ ! -x "$headless" ]; then
+  echo "wine record smoke: no native zorvik-headless at $headless (build the release preset first); skipped" >&2
+  exit 77
+fi
 work=$(mktemp -d)
-xpid=
-wmpid=
-gpid=
-
-cleanup() {
-  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && [ -x "$server" ] && "$server" -k 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "wine record smoke: FAIL: $*" >&2
-  echo "--- program output:" >&2
-  grep -v '^ALSA lib' "$work/err.txt" >&2 2>/dev/null
-  import -window root "$shots/failure.png" 2>/dev/null
-  exit 1
-}
-step() { echo "wine record smoke: $*"; }
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds; 1 once SECONDS have passed.
-# Every check waits for its event, since Wine on a busy machine may take seconds for a step.
-wait_for() {
-  local until=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
-
+shots=$work  # a failure's picture goes with the scratch folder
 smoke_name="wine record smoke"
 source "$(dirname "$0")/../support/wine_session.sh"
 "$wine" wineboot -i </dev/null >"$work/boot.txt" 2>&1 || fail "wineboot failed"
@@ -76,4 +47,3 @@ esac
 ticks=$("$headless" --play "$rec" 2>/dev/null | wc -l)
 [ "$ticks" -gt 500 ] || fail "only $ticks ticks re-played"
 echo "wine record smoke: $(basename "$rec") from the Windows program: $verdict"
-rm -rf "$shots"

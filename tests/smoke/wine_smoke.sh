@@ -12,38 +12,6 @@ shots=$2
 work=$(mktemp -d)
 mkdir -p "$shots"
 rm -f "$shots"/*.png
-xpid=
-wmpid=
-gpid=
-
-cleanup() {
-  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && [ -x "$server" ] && "$server" -k 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "wine smoke: FAIL: $*" >&2
-  echo "--- program output:" >&2
-  grep -v '^ALSA lib' "$work/err.txt" >&2 2>/dev/null
-  import -window root "$shots/failure.png" 2>/dev/null
-  exit 1
-}
-step() { echo "wine smoke: $*"; }
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds; 1 once SECONDS have passed.
-# Every check waits for its event, since Wine on a busy machine may take seconds for a step.
-wait_for() {
-  local until=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
-
 smoke_name="wine smoke"
 source "$(dirname "$0")/../support/wine_session.sh"
 step "making a fresh Wine prefix"

@@ -1,7 +1,41 @@
-# Sourced by the Wine smoke tests: finds Wine (wine, server), starts Xvfb (xpid, DISPLAY)
-# with openbox when there is one (wmpid), and sets up a throwaway Wine prefix and HOME
-# under $work. Exits 77 (skipped) when Wine or Xvfb is missing. Needs $work and $smoke_name (the
-# test's name for its messages).
+# Sourced by the Wine smoke tests, which set $work (a scratch folder), $shots (where a
+# failure's screenshot goes) and $smoke_name (their name in messages) first. It gives them
+# cleanup on exit, fail, step and wait_for; finds Wine ($wine, $server); starts Xvfb
+# ($xpid, DISPLAY) with openbox when there is one ($wmpid); and sets up a throwaway Wine
+# prefix and HOME under $work. Exits 77 (skipped) when Wine or Xvfb is missing. The
+# program the test starts goes in $gpid, its output in $work/out.txt and $work/err.txt.
+xpid=
+wmpid=
+gpid=
+
+cleanup() {
+  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
+  [ -n "${WINEPREFIX:-}" ] && [ -x "$server" ] && "$server" -k 2>/dev/null
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "$smoke_name: FAIL: $*" >&2
+  echo "--- program output:" >&2
+  grep -v '^ALSA lib' "$work/err.txt" >&2 2>/dev/null
+  import -window root "$shots/failure.png" 2>/dev/null
+  exit 1
+}
+step() { echo "$smoke_name: $*"; }
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds; 1 once SECONDS have passed.
+# Every check waits for its event, since Wine on a busy machine may take seconds for a step.
+wait_for() {
+  local until=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+
 wine=$(command -v wine64 || command -v wine || true)
 [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
 server=$(command -v wineserver || true)
