@@ -497,4 +497,39 @@ TEST_F(SdlDialogsTest, SlidersMoveWithTheKeysAndTabGoesToTheNext) {
     EXPECT_EQ(moves, expected);
 }
 
+// Full screen and back twice with F11, as the player toggles it; then a dialog still takes
+// Return and Escape.
+TEST_F(SdlDialogsTest, ReturnAndEscapeReachADialogAfterF11Twice) {
+    platform::Window& w = platform::window();
+    for (int i = 0; i < 4; ++i) {
+        pushKey(SDL_SCANCODE_F11, true);
+        pushKey(SDL_SCANCODE_F11, false);
+        platform::WindowEvent e;
+        while (w.pollEvent(e))
+            if (e.type == platform::WindowEvent::Type::MaximiseToggle) w.setFullScreen(i % 2 == 0);
+        std::vector<uint32_t> picture(400 * 300, 0xFF203040);
+        w.present(picture.data(), 400, 300, 0, 0);
+    }
+    EXPECT_FALSE(w.fullScreen());
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(380, t));
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(
+        t, [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+            if (m == platform::DialogMessage::Init) {
+                pushKey(SDL_SCANCODE_RETURN, true);
+            } else if (m == platform::DialogMessage::Command) {
+                commands.push_back(id);
+                if (id == platform::kIdOk) {
+                    pushKey(SDL_SCANCODE_RETURN, false);
+                    pushKey(SDL_SCANCODE_ESCAPE, true);
+                } else {
+                    pushKey(SDL_SCANCODE_ESCAPE, false);
+                    d.end(0);
+                }
+            }
+        });
+    EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdOk, platform::kIdCancel}));
+}
+
 }  // namespace
