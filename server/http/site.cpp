@@ -254,15 +254,38 @@ void Site::finish(const Request& req, Response& res, double milliseconds) {
         "\",\"path\":\"" + jsonEscape(route == "other" ? std::string("(other)") : route) +
         "\",\"status\":" + std::to_string(res.status) + ",\"ms\":" + ms +
         ",\"bytes\":" + std::to_string(bytes) + "}\n";
-    std::lock_guard lock(logMutex_);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    writeLog(line);
+}
+
+void Site::writeLog(const std::string& line) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_ += line;
+    }
+    // Whoever holds the writer's lock writes what is pending: alone a line goes out at once,
+    // under load lines go out in batches instead of queueing on one write each.
+    for (;;) {
+        std::unique_lock writer(writeMutex_, std::try_to_lock);
+        if (!writer.owns_lock()) return;  // the holder looks again after it lets go
+        for (;;) {
+            std::string batch;
+            {
+                std::lock_guard lock(pendingMutex_);
+                batch.swap(pending_);
+            }
+            if (batch.empty()) break;
+            std::fwrite(batch.data(), 1, batch.size(), stderr);
+        }
+        writer.unlock();
+        std::lock_guard lock(pendingMutex_);
+        if (pending_.empty()) return;
+    }
 }
 
 void Site::logEvent(const std::string& event, const std::string& what) {
     const std::string line =
         "{\"event\":\"" + jsonEscape(event) + "\",\"what\":\"" + jsonEscape(what) + "\"}\n";
-    std::lock_guard lock(logMutex_);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    writeLog(line);
 }
 
 Site::Counts& Site::threadCounts() {

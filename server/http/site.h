@@ -145,7 +145,10 @@ private:
     std::vector<std::unique_ptr<Counts>> counts_;
     std::mutex metricsMutex_;
     std::map<std::string, std::uint64_t> outcomes_;
-    std::mutex logMutex_;
+    // The log on stderr: lines wait in pending_ while another thread writes.
+    void writeLog(const std::string& line);
+    std::mutex pendingMutex_, writeMutex_;
+    std::string pending_;
 };
 
 }  // namespace zorvik::server

@@ -1,5 +1,7 @@
 #include "members/attempts.h"
 
+#include "members/crypto.h"
+
 namespace zorvik::server {
 namespace {
 
@@ -7,6 +9,9 @@ namespace {
 constexpr const char* kQuietSince =
     "(CASE WHEN attempts.blocked_until > attempts.last_at THEN attempts.blocked_until "
     "ELSE attempts.last_at END)";
+
+// Keys name addresses and logins: the table holds only their hashes.
+std::string stored(const std::string& key) { return tokenHash(key); }
 
 std::string replaced(std::string sql, const std::string& what, const std::string& with) {
     for (std::size_t p = 0; (p = sql.find(what, p)) != std::string::npos; p += with.size())
@@ -29,7 +34,7 @@ bool takeAttempt(Connection& c, const std::vector<std::string>& keys, const Atte
     for (std::size_t i = 0; i < keys.size(); ++i) {
         sql += i ? ", " : "";
         sql += "(?, 1, CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS BIGINT), 0)";
-        params.insert(params.end(), {keys[i], now, blocked0, firstStep0});
+        params.insert(params.end(), {stored(keys[i]), now, blocked0, firstStep0});
     }
     const std::string update =
         " ON CONFLICT (key) DO UPDATE SET "
@@ -67,12 +72,12 @@ std::vector<std::string> passwordAttemptKeys(const std::string& peer, const std:
 
 void settleAttempt(Connection& c, const std::vector<std::string>& clear,
                    const std::vector<std::string>& refund) {
-    for (const auto& k : clear) c.query("DELETE FROM attempts WHERE key = ?", {k});
+    for (const auto& k : clear) c.query("DELETE FROM attempts WHERE key = ?", {stored(k)});
     for (const auto& k : refund)
         c.query(
             "UPDATE attempts SET tries = CASE WHEN tries > 0 THEN tries - 1 ELSE 0 END WHERE key "
             "= ?",
-            {k});
+            {stored(k)});
 }
 
 void pruneAttempts(Connection& c, std::int64_t quietSeconds, std::int64_t now) {

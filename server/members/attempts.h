@@ -23,6 +23,7 @@ struct AttemptRule {
 // them is waiting out its step, in which case nothing was counted for that key.
 bool takeAttempt(Connection& c, const std::vector<std::string>& keys, const AttemptRule& rule,
                  std::int64_t now);
+// Keys are stored hashed (they hold addresses and logins).
 // A success: `clear` start afresh, `refund` get their counted attempt back.
 void settleAttempt(Connection& c, const std::vector<std::string>& clear,
                    const std::vector<std::string>& refund);

@@ -1,5 +1,7 @@
 #include "services/accounts.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "members/crypto.h"
@@ -34,9 +36,7 @@ AccountService::AccountService(const Config& config, Database& db, HashPool& has
     : config_(config),
       db_(db),
       hashes_(hashes),
-      sendGame_(config.sendGameLimit, 3600),
       hashesPerPeer_(config.hashesPerMinute, 60),
-      mails_(config.sendGameLimit, 3600),
       mailer_(mailer),
       resetThread_([this] { resetLoop(); }) {}
 
@@ -113,8 +113,12 @@ AccountResult AccountService::signUp(const SignUpForm& form, const std::string& 
     else if (pw != form.password2)
         error = "The two passwords differ.";
     if (!error.empty()) return {AccountAnswer::Invalid, error};
-    if (!hashesPerPeer_.take(peer) || !mails_.take("signup:" + peer))
-        return {AccountAnswer::TooMany};
+    if (!hashesPerPeer_.take(peer)) return {AccountAnswer::TooMany};
+    try {
+        if (!mayMail({"signup:" + peer})) return {AccountAnswer::TooMany};
+    } catch (const DatabaseBusy&) {
+        return {AccountAnswer::Busy};
+    }
     auto hash = hashes_.hash(pw);
     if (!hash) return {AccountAnswer::Busy};
     return guarded([&]() -> AccountResult {
@@ -194,8 +198,11 @@ void AccountService::logOut(const std::string& sessionToken) {
 
 AccountResult AccountService::requestReset(const std::string& address, const std::string& peer) {
     const std::string login = normalLogin(address);
-    if (!mails_.take("reset:" + login) || !mails_.take("resetpeer:" + peer))
-        return {AccountAnswer::TooMany};
+    try {
+        if (!mayMail({"reset:" + login, "resetpeer:" + peer})) return {AccountAnswer::TooMany};
+    } catch (const DatabaseBusy&) {
+        return {AccountAnswer::Busy};
+    }
     {
         std::lock_guard lock(resetMutex_);
         // A full queue drops the request: the answer is the same, and a flood should not
@@ -211,7 +218,12 @@ void AccountService::resetLoop() {
         std::string login;
         {
             std::unique_lock lock(resetMutex_);
-            resetWake_.wait(lock, [this] { return stop_ || !resetQueue_.empty(); });
+            if (!resetWake_.wait_for(lock, std::chrono::minutes(1),
+                                     [this] { return stop_ || !resetQueue_.empty(); })) {
+                lock.unlock();
+                pruneQuietAttempts();
+                continue;
+            }
             if (resetQueue_.empty()) return;
             login = std::move(resetQueue_.front());
             resetQueue_.pop_front();
@@ -222,6 +234,17 @@ void AccountService::resetLoop() {
             std::fprintf(stderr, "{\"event\":\"reset_mail_error\",\"what\":\"%s\"}\n",
                          jsonSafe(e.what()).c_str());
         }
+    }
+}
+
+void AccountService::pruneQuietAttempts() {
+    // A row quiet for longer than every window is as good as none.
+    const std::int64_t quiet = std::max<std::int64_t>(config_.failureWindowSeconds, 3600);
+    try {
+        auto c = db_.lease();
+        pruneAttempts(*c, quiet, unixNow());
+    } catch (const DatabaseError&) {
+        // The next minute tries again.
     }
 }
 
@@ -242,6 +265,14 @@ void AccountService::mailResetLink(const std::string& login) {
         tx.commit();
     }
     mailsQueued();
+}
+
+bool AccountService::mayMail(const std::vector<std::string>& keys) {
+    std::vector<std::string> named;
+    for (const auto& k : keys) named.push_back("mail:" + k);
+    const std::int64_t hour = 3600;
+    auto c = db_.lease();
+    return takeAttempt(*c, named, {config_.sendGameLimit, hour, hour, hour}, unixNow());
 }
 
 bool AccountService::hashAllowed(const std::string& peer) { return !hashesPerPeer_.blocked(peer); }
@@ -295,11 +326,9 @@ AccountResult AccountService::sendGame(const std::string& rawFrom, const std::st
     const std::string cid = computerId.substr(0, 64);
     if (!validEmail(from) || !validEmail(to))
         return {AccountAnswer::Invalid, "Please give two valid e-mail addresses."};
-    const std::string keys[] = {"cid:" + cid, "from:" + from, "to:" + to, "peer:" + peer};
-    for (const auto& k : keys)
-        if (sendGame_.blocked(k)) return {AccountAnswer::TooMany};
-    for (const auto& k : keys) sendGame_.add(k);
     return guarded([&]() -> AccountResult {
+        if (!mayMail({"cid:" + cid, "from:" + from, "to:" + to, "sendpeer:" + peer}))
+            return {AccountAnswer::TooMany};
         auto c = db_.lease();
         enqueueMail(
             *c, to, "A game for you: Zorvik",

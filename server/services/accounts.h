@@ -107,14 +107,17 @@ private:
     void mailsQueued();
     const std::string& dummyHash();
     void mailResetLink(const std::string& login);
+    void pruneQuietAttempts();
     void resetLoop();
 
     const Config& config_;
     Database& db_;
     HashPool& hashes_;
-    RateLimiter sendGame_;
+    // The mails a visitor can have sent (sign-up, password help, send-game), counted in the
+    // database for every server: `limits.send_game_per_hour` in a row per key, then one an
+    // hour. False when any key says wait.
+    bool mayMail(const std::vector<std::string>& keys);
     RateLimiter hashesPerPeer_;
-    RateLimiter mails_;
     MailWorker* mailer_;
     // Checked in place of a member's hash for unknown logins, so that the login form takes
     // as long for strangers as for members.

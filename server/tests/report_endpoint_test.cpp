@@ -405,43 +405,60 @@ TEST(ReportEndpoint, FlaggedByAdminLeavesTheLists) {
 namespace zorvik::server::test {
 namespace {
 
-// NUL, SQL and markup in every field, one at a time, in a report that is otherwise good.
+// NUL, SQL and markup in every field, one at a time, in a report that is otherwise good:
+// the status each earns. kOk is a stored report (new best or registered).
 TEST(ReportEndpoint, HostileTextInEveryField) {
     ServerProcess s({"--login-failures", "1000"});
     addMember(s, "ann@example.org", "Ann", "secret1");
     const std::string good =
         report::encodeBody(gameReport("ann@example.org", "secret1", 10), kDefaultKey);
+    constexpr int kOk = st::kRegistered;
+    constexpr int kBad = st::kMalformed;
     const std::string payloads[] = {std::string("a\0b", 3), "1'; DROP TABLE reports; --",
                                     "<script>alert(1)</script>"};
+    struct Row {
+        const char* field;
+        int status[3];  // for the NUL, the SQL and the markup
+    };
+    // A NUL is malformed anywhere; numbers take no text; f2 goes unscrambled, so its
+    // hostile forms fail the form's alphabet already.
+    const Row rows[] = {
+        {"f1", {kBad, st::kUnknownLogin, st::kUnknownLogin}},  // login
+        {"f2", {kBad, kBad, kBad}},                            // game id
+        {"f3", {kBad, kBad, kBad}},  // password: both longer than any password
+        {"f4", {kBad, kBad, kBad}},  // score
+        {"f5", {kBad, kBad, kBad}},
+        {"f5b", {kBad, kBad, kBad}},
+        {"f6", {kBad, kBad, kBad}},
+        {"f7", {kBad, kOk, kOk}},  // system text: stored as sent
+        {"f8", {kBad, kBad, kBad}},
+        {"f9", {kBad, kBad, kBad}},
+        {"fa", {kBad, st::kInconsistent, st::kInconsistent}},  // score and login again
+        {"fb", {kBad, kBad, kBad}},
+        {"fc", {kBad, kOk, kOk}},  // computer id
+        {"fd", {kBad, kBad, kBad}},
+        {"fe", {kBad, kBad, kBad}},
+        {"ff", {kBad, kBad, kBad}},
+        {"fg", {kBad, kOk, kOk}},
+        {"fh", {kBad, kOk, kOk}},
+        {"fi", {kBad, kOk, kOk}},
+    };
+    ASSERT_EQ(std::size(rows), report::kFieldNames.size());
     int stored = 0;
-    for (std::string_view field : report::kFieldNames) {
+    for (std::size_t f = 0; f < std::size(rows); ++f) {
+        const Row& row = rows[f];
+        ASSERT_EQ(report::kFieldNames[f], row.field);
         for (std::size_t p = 0; p < std::size(payloads); ++p) {
+            const std::string field = row.field;
             const std::string& text = payloads[p];
             const std::string value = field == "f2" ? text : scramble(text, kDefaultKey);
-            // f2 goes unscrambled, so its hostile forms fail the form's alphabet already.
-            const std::string body = withRaw(good, std::string(field), value);
-            const bool numeric = field == "f2" || field == "f4" || field == "f5" ||
-                                 field == "f5b" || field == "f6" || field == "f8" ||
-                                 field == "f9" || field == "fb" || field == "fd" || field == "fe" ||
-                                 field == "ff";
-            int expected = st::kRegistered;
-            if (numeric || p == 0)
-                expected = st::kMalformed;
-            else if (field == "f1")
-                expected = st::kUnknownLogin;
-            else if (field == "f3")  // both longer than any password: malformed
-                expected =
-                    text.size() > report::kMaxPasswordBytes ? st::kMalformed : st::kWrongPassword;
-            else if (field == "fa")
-                expected = st::kInconsistent;
-            auto reply = send(s, body);
-            if (expected == st::kRegistered) {
-                EXPECT_LE(reply.status, st::kRegistered)
-                    << field << " " << p << ": " << reply.message;
-            } else {
+            const int expected = row.status[p];
+            auto reply = send(s, withRaw(good, field, value));
+            if (expected == kOk)
+                EXPECT_LE(reply.status, kOk) << field << " " << p << ": " << reply.message;
+            else
                 EXPECT_EQ(reply.status, expected) << field << " " << p << ": " << reply.message;
-            }
-            if (expected == st::kRegistered || expected == st::kInconsistent) ++stored;
+            if (expected == kOk || expected == st::kInconsistent) ++stored;
         }
     }
     EXPECT_EQ(reportCount(s), stored);

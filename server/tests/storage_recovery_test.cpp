@@ -176,7 +176,7 @@ TEST(Postgres, StoppedAndStartedUnderLoad) {
             }
         });
     // Wait for the load to be under way, then take the database away and bring it back.
-    for (int i = 0; i < 2000 && good < 8; ++i)
+    for (int i = 0; i < 12000 && good < 8; ++i)  // two minutes: hashing is slow under ASan
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(good.load(), 8);
     ASSERT_EQ(pg.run("pause"), 0);

@@ -75,6 +75,13 @@ public:
                            MessageButtons buttons) = 0;
 };
 
+// A message box built as a dialog (the text, then its buttons centred below) and run by
+// `dialogs`: for backends without a message box of the system's. Escape and the close box
+// answer OK in a box with only OK and Cancel in an OK/Cancel box; a Yes/No box needs Yes or
+// No. A box that ends unanswered (the program is ending) takes its safe answer.
+int runMessageBox(Dialogs& dialogs, std::string_view text, std::string_view caption,
+                  MessageButtons buttons);
+
 // Runs the dialog of DIALOG resource `number` with the installed Dialogs; -1 when the
 // template is missing or malformed.
 int runDialog(uint32_t number, const DialogProc& proc);

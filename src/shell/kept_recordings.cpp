@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <set>
 
+#include "engine/game_loop.h"
+#include "game/bar_game.h"
 #include "platform/platform.h"
 #include "platform/user_data.h"
 #include "record/recorder.h"
 #include "record/recording.h"
+#include "record/state_line.h"
 #include "scores/high_scores.h"
 #include "shell/desktop.h"
 #include "shell/shell_state.h"
@@ -18,7 +22,26 @@ namespace zorvik {
 
 namespace {
 
-record::Recorder* recorder = nullptr;
+// The shell's recorder. With ZORVIK_STATE_LINES=FILE it also writes the game's state line
+// after every tick (as zorvik-headless prints them), so that a game played in the window
+// can be held to its re-play line by line.
+class ShellRecorder : public record::Recorder {
+public:
+    ~ShellRecorder() override {
+        if (lines) std::fclose(lines);
+    }
+    void tickEnds(GameLoop& loop) override {
+        Recorder::tickEnds(loop);
+        if (!lines) return;
+        const std::string line = record::stateLine(static_cast<const BarGame&>(loop), loop.ticksRun,
+                                                   bestScore.get(), playTimeThisRun);
+        std::fprintf(lines, "%s\n", line.c_str());
+        std::fflush(lines);
+    }
+    std::FILE* lines = nullptr;
+};
+
+ShellRecorder* recorder = nullptr;
 bool failureSaid = false;
 bool dateTaken = true;
 int64_t lastEndedAt = 0;
@@ -90,7 +113,9 @@ std::string recordingName(int64_t endedAt, int32_t score) {
 
 void startRecordingGames(BarGame& game) {
     stopRecordingGames();
-    recorder = new record::Recorder;
+    recorder = new ShellRecorder;
+    if (const char* path = std::getenv("ZORVIK_STATE_LINES"))
+        recorder->lines = std::fopen(path, "w");
     recorder->best = &bestScore;
     recorder->onFinished = [](record::Recording&& r) {
         // Only games played to their end are kept for the player.

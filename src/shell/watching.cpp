@@ -58,12 +58,12 @@ Watching::~Watching() {
 }
 
 std::string Watching::band() const {
+    // The window's texts are 8-bit (Latin-1): a middle dot, guillemets for the arrows.
     if (kind == Kind::Attract) return "Press Space to play";
-    std::string text = "Replay \xC2\xB7 " + std::to_string(rec.result.score);
-    if (paused)
-        return text + " \xC2\xB7 paused \xC2\xB7 Space steps \xC2\xB7 P plays \xC2\xB7 Esc stops";
-    if (speed != 1) text += " \xC2\xB7 " + std::to_string(speed) + "\xC3\x97";
-    return text + " \xC2\xB7 Esc stops \xC2\xB7 \xE2\x86\x90 \xE2\x86\x92 speed \xC2\xB7 P pause";
+    std::string text = "Replay \xB7 " + std::to_string(rec.result.score);
+    if (paused) return text + " \xB7 paused \xB7 Space steps \xB7 P plays \xB7 Esc stops";
+    if (speed != 1) text += " \xB7 " + std::to_string(speed) + "\xD7";
+    return text + " \xB7 Esc stops \xB7 \xAB \xBB speed \xB7 P pause";
 }
 
 void Watching::faster() { speed = std::min(speed * 2, kMaxSpeed); }

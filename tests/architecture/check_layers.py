@@ -22,6 +22,7 @@ GRAPH = {
     "platform/headless": ["platform", "platform/posix"],
     "platform/sdl": ["platform", "platform/posix"],
     "platform/win32": ["platform", "platform/posix"],
+    "platform/web": ["platform", "platform/posix"],
     "data": ["platform"],
     "graphics": ["data"],
     "engine": ["graphics"],
@@ -33,7 +34,7 @@ GRAPH = {
     "record": ["game"],
     "shell": ["game", "online", "record"],
     "shell/headless": ["shell", "platform/headless", "platform/posix"],
-    "programs": ["shell", "shell/headless", "platform/sdl", "platform/win32"],
+    "programs": ["shell", "shell/headless", "platform/sdl", "platform/win32", "platform/web"],
 }
 
 # server/ folder -> the folders it may include, directly only. Keep in step with the
@@ -54,8 +55,9 @@ SERVER_GRAPH = {
 }
 
 # System headers that only some layers may include: the game reaches SDL, Dear ImGui and
-# curl only through the SDL backend, Windows only through the Win32 backend. The server is
-# a program of its own and sends its mail with curl.
+# curl only through the SDL backend, Windows only through the Win32 backend, Emscripten only
+# through the web backend (and the web program). The server is a program of its own and
+# sends its mail with curl.
 BACKEND_HEADERS = [
     (re.compile(r"^(SDL[^/]*\.h|SDL2/|imgui|backends/imgui)"), ("platform/sdl",)),
     (re.compile(r"^curl/"), ("platform/sdl", "server/mail")),
@@ -63,6 +65,7 @@ BACKEND_HEADERS = [
     (re.compile(r"^boost/"), ("server/net",)),
     (re.compile(r"^(windows\.h|winuser\.h|mmsystem\.h|dsound\.h|wininet\.h|shellapi\.h)$", re.I),
      ("platform/win32",)),
+    (re.compile(r"^emscripten[/.]"), ("platform/web", "programs")),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

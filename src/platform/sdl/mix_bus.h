@@ -1,111 +1,20 @@
 #pragma once
-// The sound effects' own mix, kept apart from SDL so it can be driven sample by sample:
-// clips converted once to the output's rate with a band-limited resampler, voices that start
-// with a short ramp and stop or cut with a short fade, and a bus with headroom and a limiter,
-// so that overlapping clips never clip and nothing jumps. The audio thread calls mix(); every
-// other call comes from the main thread. One mutex between them, held for microseconds.
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <vector>
-
-#include "platform/audio.h"
+// The desktop's mix: the common mix bus (platform/mix_bus.h) with clips converted by soxr.
+#include "platform/mix_bus.h"
 
 namespace zorvik {
 
 namespace platform::sdl {
 
-// A clip at the output's rate: interleaved floats, `channels` per frame.
-struct MixClip {
-    std::vector<float> samples;
-    int channels = 1;
-    size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
-};
+using platform::gainOf;
+using platform::MixBus;
+using platform::MixClip;
+using platform::MixedAudio;
 
-// Integer PCM (8-bit unsigned or 16-bit signed little-endian, mono or stereo) at `outRate`.
-// The clip is converted as one cycle, so that a looping clip closes without a seam; a clip
-// that starts and ends in silence is not changed by that. Null when the format is not one of
-// those, or there are no whole frames.
+// convertClip of platform/mix_bus.h with soxr's high-quality resampler: images of the clip's
+// band lie more than 120 dB down.
 std::shared_ptr<const MixClip> convertClip(const PcmFormat& format, const uint8_t* samples,
                                            uint32_t size, int outRate);
-
-class MixBus {
-public:
-    // Two groups whose levels the player sets: effects and the booth music.
-    static constexpr int kGroups = 2;
-    // Every clip is mixed 6 dB down, so two clips levelled to -1 dBFS can meet without the
-    // limiter; the limiter holds the sum of more under -1 dBFS.
-    static constexpr float kHeadroom = 0.5f;
-    static constexpr float kCeiling = 0.891f;
-    static constexpr double kRampInMs = 2.0;
-    static constexpr double kFadeOutMs = 5.0;
-
-    MixBus(int rate, int outChannels);
-
-    // Voices are handles from 1; each plays one clip, shared with its duplicates.
-    uint32_t addVoice(std::shared_ptr<const MixClip> clip);
-    uint32_t duplicate(uint32_t voice);
-    // Silent at once and forgotten (the program is letting the buffer go).
-    void remove(uint32_t voice);
-    bool exists(uint32_t voice);
-    // A play that has neither ended nor been stopped. A stopped play still fading out is not.
-    bool playing(uint32_t voice);
-    // From the start; a voice that plays goes on where it is. A play that is fading out
-    // fades on beside the new one.
-    bool play(uint32_t voice, bool looping);
-    void stop(uint32_t voice);  // fades out over kFadeOutMs
-    bool setVolume(uint32_t voice, int32_t hundredthsDb);
-    bool setPan(uint32_t voice, int32_t pan);
-    bool setGroup(uint32_t voice, int group);
-    void setGroupVolume(int group, int32_t hundredthsDb);
-
-    // Audio thread: `frames` frames of the mix, overwriting `out`.
-    void mix(float* out, int frames);
-
-    int rate() const { return sampleRate; }
-    int channels() const { return outChannels; }
-
-private:
-    struct Play {
-        size_t pos = 0;
-        uint32_t ramp = 0;  // frames of the start ramp done
-        uint32_t fade = 0;  // frames of the fade-out left; 0 while not fading
-        bool on = false;
-        bool loop = false;
-    };
-    struct Voice {
-        std::shared_ptr<const MixClip> clip;
-        int32_t volume = 0;
-        int32_t pan = 0;
-        int group = 0;
-        float targetLeft = 1, targetRight = 1;
-        float left = 1, right = 1;  // the gains in use, moving to the targets
-        Play main;
-        Play tail;  // a stopped or cut play fading out
-    };
-
-    Voice* find(uint32_t voice);
-    void retarget(Voice& v);
-    void mixPlay(const Voice& v, Play& p, float left, float right, float leftStep, float rightStep,
-                 float* sum, int frames);
-
-    std::mutex lock;
-    const int sampleRate;
-    const int outChannels;
-    const uint32_t rampFrames;
-    const uint32_t fadeFrames;
-    const float gainSmoothing;  // per frame
-    const float limiterRelease;
-    std::vector<float> rampCurve;  // rampFrames + 1 gains from 0 to 1
-    std::vector<float> fadeCurve;  // fadeFrames + 1 gains from 0 to 1, read backwards
-    float limiterGain = 1.0f;
-    int32_t groupVolume[kGroups] = {0, 0};
-    std::vector<Voice> voices;  // handle = index + 1; a voice without clip is free
-    std::vector<float> sum;     // stereo scratch of one callback
-};
-
-// A gain factor for hundredths of a decibel of attenuation (0 full, kVolumeMin silent).
-float gainOf(int32_t hundredthsDb);
 
 }  // namespace platform::sdl
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,9 +30,9 @@ constexpr int kChunkFrames = 512;
 
 void SDLCALL mixInto(void* bus, Uint8* stream, int len);
 
-class SdlAudio : public Audio {
+class SdlAudio : public MixedAudio {
 public:
-    SdlAudio(int rate, Uint16 fmt, int channels) : format(fmt), bus(rate, channels) {
+    SdlAudio(int rate, Uint16 fmt, int channels) : MixedAudio(rate, channels), format(fmt) {
         Mix_HookMusic(mixInto, this);
     }
 
@@ -43,51 +42,6 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    bool openDevice() override {
-        ready = true;  // voices are not a scarce resource in our own mix
-        return true;
-    }
-
-    bool buffersAvailable() const override { return ready; }
-
-    AudioBuffer createBuffer(const PcmFormat& f, const uint8_t* samples, uint32_t size) override {
-        if (!ready) return 0;
-        // Converted here, once; a play only starts the voice.
-        return bus.addVoice(convertClip(f, samples, size, bus.rate()));
-    }
-
-    AudioBuffer duplicateBuffer(AudioBuffer source) override { return bus.duplicate(source); }
-
-    void releaseBuffer(AudioBuffer h) override { bus.remove(h); }
-
-    uint32_t status(AudioBuffer h) override {
-        return bus.playing(h) ? kBufferPlaying : 0;  // our memory is never lost
-    }
-
-    bool restore(AudioBuffer h) override { return bus.exists(h); }
-    bool setVolume(AudioBuffer h, int32_t volume) override { return bus.setVolume(h, volume); }
-    bool setPan(AudioBuffer h, int32_t pan) override { return bus.setPan(h, pan); }
-    bool play(AudioBuffer h, bool looping) override { return bus.play(h, looping); }
-    void stop(AudioBuffer h) override { bus.stop(h); }
-    void setBufferGroup(AudioBuffer h, AudioGroup group) override { bus.setGroup(h, int(group)); }
-    void setGroupVolume(AudioGroup group, int32_t volume) override {
-        bus.setGroupVolume(int(group), volume);
-    }
-
-    bool simplePlay(uint32_t resource, bool looping) override {
-        if (simpleVoice) bus.stop(simpleVoice);  // the cut fades out beside the new clip
-        simpleVoice = simpleClip(resource);
-        if (!simpleVoice) return false;
-        // The fallback player's one loop is the booth music.
-        bus.setGroup(simpleVoice, int(looping ? AudioGroup::Music : AudioGroup::Effects));
-        return bus.play(simpleVoice, looping);
-    }
-
-    void simpleStop() override {
-        if (simpleVoice) bus.stop(simpleVoice);
-    }
-
-    void simplePrepare(uint32_t resource) override { simpleClip(resource); }
     void pauseAll(bool paused) override {
         if (paused) {
             Mix_Pause(-1);
@@ -131,42 +85,35 @@ public:
     }
 
 private:
-    // The simple player converts each resource once and keeps it for the run; a clip that
-    // failed is not tried again.
-    AudioBuffer simpleClip(uint32_t resource) {
-        auto it = simpleClips.find(resource);
-        if (it != simpleClips.end()) return it->second;
-        AudioBuffer voice = 0;
+    std::shared_ptr<const MixClip> convert(const PcmFormat& f, const uint8_t* samples,
+                                           uint32_t size) override {
+        return convertClip(f, samples, size, bus.rate());
+    }
+
+    std::shared_ptr<const MixClip> waveClip(uint32_t resource) override {
         Resource r = findResource("WAVE", resource);
-        if (r.found) {
-            SDL_AudioSpec spec;
-            Uint8* pcm = nullptr;
-            Uint32 bytes = 0;
-            SDL_RWops* rw = SDL_RWFromConstMem(r.bytes.data(), int(r.bytes.size()));
-            if (rw && SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &bytes)) {
-                PcmFormat f;
-                f.formatTag = 1;
-                f.channels = spec.channels;
-                f.samplesPerSecond = uint32_t(spec.freq);
-                f.bitsPerSample = spec.format == AUDIO_U8       ? 8
-                                  : spec.format == AUDIO_S16LSB ? 16
-                                                                : 0;
-                voice = bus.addVoice(convertClip(f, pcm, bytes, bus.rate()));
-                SDL_FreeWAV(pcm);
-            }
-            if (!voice)
-                std::fprintf(stderr, "zorvik: WAVE %u cannot be played: %s\n", resource,
-                             SDL_GetError());
+        if (!r.found) return nullptr;
+        std::shared_ptr<const MixClip> clip;
+        SDL_AudioSpec spec;
+        Uint8* pcm = nullptr;
+        Uint32 bytes = 0;
+        SDL_RWops* rw = SDL_RWFromConstMem(r.bytes.data(), int(r.bytes.size()));
+        if (rw && SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &bytes)) {
+            PcmFormat f;
+            f.formatTag = 1;
+            f.channels = spec.channels;
+            f.samplesPerSecond = uint32_t(spec.freq);
+            f.bitsPerSample = spec.format == AUDIO_U8 ? 8 : spec.format == AUDIO_S16LSB ? 16 : 0;
+            clip = convertClip(f, pcm, bytes, bus.rate());
+            SDL_FreeWAV(pcm);
         }
-        simpleClips[resource] = voice;
-        return voice;
+        if (!clip)
+            std::fprintf(stderr, "zorvik: WAVE %u cannot be played: %s\n", resource,
+                         SDL_GetError());
+        return clip;
     }
 
     Uint16 format;
-    bool ready = false;
-    MixBus bus;
-    AudioBuffer simpleVoice = 0;
-    std::map<uint32_t, AudioBuffer> simpleClips;
     std::vector<float> scratch;
 };
 

@@ -260,8 +260,13 @@ void SdlWindow::drawBanner() {
     if (!banner.empty()) {
         // A dark band across the middle of the frozen picture, its text twice the menu's.
         const std::string text = toUtf8(banner);
-        const float size = ImGui::GetFontSize() * 2.0f;
-        const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+        float size = ImGui::GetFontSize() * 2.0f;
+        ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+        if (extent.x > w * 0.94f) {
+            // A long band (a replay's keys) shrinks to fit the picture's width.
+            size *= w * 0.94f / extent.x;
+            extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+        }
         const float bandH = std::round(extent.y * 1.8f);
         const float top = std::round(y0 + (h - bandH) * 0.5f);
         dl->AddRectFilled(ImVec2(x0, top), ImVec2(x0 + w, top + bandH), IM_COL32(0, 0, 0, 170));

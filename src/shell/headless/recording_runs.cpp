@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 #include "engine/input.h"
 #include "game/bar_game.h"
@@ -116,8 +117,13 @@ bool writeRecordings(const std::vector<record::Recording>& games, const std::str
         const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
         const std::string stem = hasExt ? path.substr(0, dot) : path;
         const std::string ext = hasExt ? path.substr(dot) : "";
-        for (size_t i = 0; i < games.size(); ++i)
-            names.push_back(stem + "-" + std::to_string(i + 1) + ext);
+        for (size_t i = 0; i < games.size(); ++i) {
+            std::string name = stem;
+            name += '-';
+            name += std::to_string(i + 1);
+            name += ext;
+            names.push_back(std::move(name));
+        }
     }
     for (size_t i = 0; i < games.size(); ++i) {
         const std::vector<uint8_t> bytes = record::encode(games[i]);
