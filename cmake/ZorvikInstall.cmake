@@ -16,6 +16,15 @@ install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_B
     message(FATAL_ERROR \"could not build the files to install\")
   endif()")
 install(TARGETS zorvik zorvik-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The browser build that zorvik-server serves at /play/ (its web_dir default), in the
+# server's package when named: -DZORVIK_WEB_SITE_DIR=$PWD/build/web/site after
+# `cmake --build --preset web`. Empty (the default): the package holds no page.
+set(ZORVIK_WEB_SITE_DIR "" CACHE PATH "The web build's site/ folder, installed with the server")
+if(ZORVIK_WEB_SITE_DIR)
+  install(DIRECTORY ${ZORVIK_WEB_SITE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvik/web
+    COMPONENT server EXCLUDE_FROM_ALL PATTERN sizes.txt EXCLUDE)
+endif()
 install(FILES ${_pkg}/${ZORVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 configure_file(${_pkg}/${ZORVIK_APP_ID}.metainfo.xml ${_out}/${ZORVIK_APP_ID}.metainfo.xml @ONLY)

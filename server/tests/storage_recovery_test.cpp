@@ -137,7 +137,11 @@ struct OwnCluster {
     fs::path dir = fs::temp_directory_path() / ("zorvik-pg-own-" + std::to_string(::getpid()));
     int started = -1;
     OwnCluster() { started = run("start"); }
-    ~OwnCluster() { run("stop"); }
+    ~OwnCluster() {
+        run("stop");
+        std::error_code ec;
+        fs::remove(dir.string() + ".log", ec);
+    }
     int run(const std::string& what) const {
         const std::string cmd = std::string(ZORVIK_PG_CLUSTER_SH) + " " + what + " " +
                                 dir.string() + " >" + dir.string() + ".log 2>&1";

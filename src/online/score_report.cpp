@@ -2,11 +2,11 @@
 // carries about the machine and the program's own file.
 #include "online/score_report.h"
 
-#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "base/crc32.h"
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/http.h"
@@ -23,17 +23,6 @@ ScoreReport scoreReport{};
 namespace {
 
 std::function<void()> keepAlive;
-
-std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-const std::array<uint32_t, 256> kCrcTable = makeCrcTable();
 
 // Overwrites memory in a way the compiler may not drop as a dead store.
 void secureZero(void* p, size_t n) {
@@ -198,7 +187,7 @@ uint32_t fileChecksum(const std::string& path, uint32_t& byteCount) {
     unsigned char buffer[65536];
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        for (size_t i = 0; i < n; ++i) reg = (reg >> 8) ^ kCrcTable[(reg ^ buffer[i]) & 0xFF];
+        reg = crc32::update(reg, buffer, n);
         byteCount += uint32_t(n);
     }
     std::fclose(f);

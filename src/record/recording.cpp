@@ -2,9 +2,9 @@
 // check that needs no re-play.
 #include "record/recording.h"
 
-#include <array>
 #include <cstring>
 
+#include "base/crc32.h"
 #include "base/little_endian.h"
 #include "engine/input.h"
 
@@ -24,31 +24,12 @@ constexpr uint32_t kOnHoldBit = 0x80000000u;
 uint32_t zigzag(int32_t v) { return (uint32_t(v) << 1) ^ uint32_t(v >> 31); }
 int32_t unzigzag(uint32_t v) { return int32_t(v >> 1) ^ -int32_t(v & 1); }
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-// 0 for no step, so that no key at all packs to 0.
 int axis(int32_t v) { return v == 0 ? 0 : v > 0 ? 1 : 2; }
 int button(int32_t held, int32_t pressed) { return pressed ? 2 : held ? 1 : 0; }
 
 }  // namespace
 
-uint32_t crc32(const uint8_t* data, size_t size) {
-    const auto& table = crcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
+uint32_t crc32(const uint8_t* data, size_t size) { return zorvik::crc32::sum(data, size); }
 
 uint8_t packKeys(const InputDevice& in) {
     return uint8_t(button(in.fireHeld, in.firePressed) + 3 * button(in.enterHeld, in.enterPressed) +

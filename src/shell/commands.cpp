@@ -11,26 +11,26 @@
 #include "engine/input.h"
 #include "engine/scene.h"
 #include "game/bar_game.h"
-#include "ui/main_window.h"
-#include "platform/dialogs.h"
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/online_dialogs.h"
 #include "online/pages.h"
 #include "online/score_report.h"
+#include "platform/dialogs.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "shell/after_dialog.h"
 #include "shell/desktop.h"
+#include "shell/high_score_steps.h"
+#include "shell/kept_recordings.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
-#include "shell/kept_recordings.h"
-#include "shell/watching.h"
-#include "shell/high_score_steps.h"
 #include "shell/sound_levels.h"
+#include "shell/watching.h"
 #include "ui/button_bar.h"
 #include "ui/info_dialogs.h"
+#include "ui/main_window.h"
 #include "ui/text_table.h"
 
 namespace zorvik {
@@ -266,6 +266,10 @@ void actOnCommand(uint16_t id) {
         case command::kSoundEffects: toggleSoundEffects(); break;
         case command::kHighScores:
             openHighScores();
+            afterDialog(*barGame);
+            break;
+        case command::kWatchRecording:
+            openRecordingsList();
             afterDialog(*barGame);
             break;
         case command::kVolume:

@@ -63,6 +63,15 @@ bool askHighScoreName() {
     return shown;
 }
 
-void openHighScores() { runHighScoresDialog(highScores); }
+void openHighScores() {
+    // Every game on the table whose recording is kept can be watched from it.
+    std::vector<bool> watchable;
+    for (const HighScore& g : highScores.games())
+        watchable.push_back(hasKeptRecording(recordingName(g.date, g.score)));
+    const int row = runHighScoresDialog(highScores, watchable);
+    if (row < 0) return;
+    const HighScore& g = highScores.games()[size_t(row)];
+    watchKeptRecording(recordingName(g.date, g.score));
+}
 
 }  // namespace zorvik

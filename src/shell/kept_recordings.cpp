@@ -17,6 +17,8 @@
 #include "scores/high_scores.h"
 #include "shell/desktop.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
+#include "ui/high_score_dialogs.h"
 
 namespace zorvik {
 
@@ -172,6 +174,70 @@ std::vector<KeptRecording> keptRecordings() {
         return a.endedAt != b.endedAt ? a.endedAt > b.endedAt : a.name > b.name;
     });
     return kept;
+}
+
+bool hasKeptRecording(const std::string& name) {
+    platform::UserData* data = platform::userData();
+    std::string probe;
+    return data && data->read(name, probe, 0) == platform::FileRead::Read;
+}
+
+namespace {
+std::set<std::string> damagedSaid;
+
+bool readKept(const std::string& name, record::Recording& rec, std::vector<uint8_t>& bytes,
+              std::string& why) {
+    platform::UserData* data = platform::userData();
+    std::string text;
+    if (!data || data->read(name, text, record::kMaxFileBytes) != platform::FileRead::Read) {
+        why = "it cannot be read";
+        return false;
+    }
+    bytes.assign(text.begin(), text.end());
+    return record::decode(bytes.data(), bytes.size(), rec, why);
+}
+
+// Once per file and run: a damaged recording is named, the others stay as they are.
+void sayUnshowable(const std::string& name, const std::string& why) {
+    if (!damagedSaid.insert(name).second) return;
+    platform::UserData* data = platform::userData();
+    const std::string where = data ? data->describe(name) : name;
+    std::fprintf(stderr, "zorvik: the recording %s cannot be shown: %s\n", where.c_str(),
+                 why.c_str());
+    desktopNote("A recording cannot be shown: " + why);
+}
+}  // namespace
+
+void watchKeptRecording(const std::string& name) {
+    record::Recording rec;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (readKept(name, rec, bytes, why) && startWatching(bytes, why)) return;
+    sayUnshowable(name, why);
+}
+
+void openRecordingsList() {
+    std::vector<KeptRecording> kept = keptRecordings();
+    if (kept.size() > 10) kept.resize(10);
+    std::vector<GameRow> rows;
+    for (const KeptRecording& k : kept) {
+        GameRow row;
+        row.score = k.score;
+        row.date = k.endedAt;
+        record::Recording rec;
+        std::vector<uint8_t> bytes;
+        std::string why;
+        row.watchable = readKept(k.name, rec, bytes, why);
+        if (!row.watchable) sayUnshowable(k.name, why);
+        row.level = row.watchable ? rec.result.level : 0;
+        // When it ended, to the minute, in UTC as in its name.
+        row.name = k.name.substr(std::string(kRecordingsFolder).size() + 1, 16);
+        row.name[10] = ' ';
+        row.name[13] = ':';
+        rows.push_back(row);
+    }
+    const int chosen = runRecordingsDialog(rows);
+    if (chosen >= 0) watchKeptRecording(kept[size_t(chosen)].name);
 }
 
 }  // namespace zorvik

@@ -42,4 +42,11 @@ struct KeptRecording {
 // The kept recordings by their names, newest first.
 std::vector<KeptRecording> keptRecordings();
 
+// Whether a kept recording of that name is there.
+bool hasKeptRecording(const std::string& name);
+// Plays a kept recording in the window; a damaged or missing one is said (once per file).
+void watchKeptRecording(const std::string& name);
+// Game → Watch a recording…: the newest kept games with their date, score and level.
+void openRecordingsList();
+
 }  // namespace zorvik

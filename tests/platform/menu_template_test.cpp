@@ -22,7 +22,7 @@ TEST(MenuTemplate, ReadsTheProgramsMenu) {
     ASSERT_EQ(menu.items.size(), 5u);
     EXPECT_EQ(menu.items[0].text, "[mnu_game]");
     ASSERT_TRUE(menu.items[0].submenu);
-    EXPECT_EQ(menu.items[0].submenu->items.size(), 4u);  // new, start, pause, quit
+    EXPECT_EQ(menu.items[0].submenu->items.size(), 5u);  // new, start, pause, watch, quit
     // The blank item at the end of the bar.
     EXPECT_EQ(menu.items[4].text, " ");
     EXPECT_TRUE(menu.items[4].grayed);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/bar_game.h"
+#include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_user_files.h"
 #include "platform/headless/headless_window.h"
@@ -17,6 +18,8 @@
 #include "shell/auto_player.h"
 #include "shell/headless/headless_session.h"
 #include "shell/kept_recordings.h"
+#include "shell/watching.h"
+#include "ui/command_ids.h"
 
 using namespace zorvik;
 
@@ -97,4 +100,34 @@ TEST(KeptRecordings, AFailedWriteIsSaidOnceAndThePlayGoesOn) {
     EXPECT_EQ(note, "");  // said once
     EXPECT_TRUE(kept(data).empty());
     EXPECT_EQ(session.game().view().gamesEnded, 2u);
+}
+
+TEST(KeptRecordings, TheTableAndTheListWatchAKeptGame) {
+    HeadlessSession session(808);
+    play(session, 1);
+    auto& dialogs = *session.backend().dialogs;
+    using platform::headless::DialogAnswer;
+    // Info -> High scores, Watch in the first row.
+    ASSERT_FALSE(highScores.games().empty());
+    dialogs.answer(DialogAnswer::press(2005));
+    session.backend().window->chooseMenu(command::kHighScores);
+    session.pass();
+    ASSERT_NE(watching, nullptr);
+    EXPECT_EQ(watching->kind, Watching::Kind::Watch);
+    stopWatching();
+    // Game -> Watch a recording..., the newest.
+    dialogs.answer(DialogAnswer::press(2005));
+    session.backend().window->chooseMenu(command::kWatchRecording);
+    session.pass();
+    ASSERT_NE(watching, nullptr);
+    stopWatching();
+    // A damaged file is said, and nothing is shown.
+    auto& data = *session.backend().userData;
+    const std::string name = keptRecordings().front().name;
+    data.files[name][100] ^= 1;
+    dialogs.answer(DialogAnswer::press(2005));
+    session.backend().window->chooseMenu(command::kWatchRecording);
+    session.pass();
+    EXPECT_EQ(watching, nullptr);
+    EXPECT_NE(session.backend().window->note.find("cannot be shown"), std::string::npos);
 }

@@ -2,7 +2,7 @@
 // against the headless runner's recorded lines, storage over a reload, sound, touch and
 // every dialog. Serves the built site itself on a free loopback port.
 // Usage: node page.test.mjs SITE_DIR REPLAYS_DIR SCREENSHOT_DIR
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { serveSite } from './static_server.mjs';
@@ -23,7 +23,7 @@ const step = async (name, fn) => {
 // A page of its own (fresh storage unless `context` is given), with its console errors.
 async function open(query = '', options = {}) {
   const context = options.context || await browser.newContext(
-    { viewport: { width: 1000, height: 760 }, ...(options.contextOptions || {}) });
+    { viewport: { width: 1000, height: 760 }, acceptDownloads: true, ...(options.contextOptions || {}) });
   const page = await context.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -205,6 +205,42 @@ try {
       }
       await gone(`Enter left the dialog of ${command} open`);
     }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  await step('a game controller plays through the Gamepad API, and F12 downloads the picture', async () => {
+    const { context, page, errors } = await open('?test&seed=1');
+    await page.waitForFunction(() => window.zorvikTest, null, { timeout: 30000 });
+    await page.evaluate(() => window.zorvikTest.ready);
+    // A standard-mapping pad whose buttons the test holds (the browser has no real one).
+    await page.evaluate(() => {
+      const pad = { index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.testPad = pad;
+      navigator.getGamepads = () => [pad];
+    });
+    const hold = (button, down) => page.evaluate(([b, d]) => { window.testPad.buttons[b].pressed = d; },
+      [button, down]);
+    await page.evaluate(() => window.zorvikTest.run(3));
+    await hold(0, true);  // A: serve, and start on the title
+    await page.evaluate(() => window.zorvikTest.run(2));
+    await hold(0, false);
+    let line = await page.evaluate(() => window.zorvikTest.run(8));
+    assert.match(line, /scene=play/);
+    await hold(13, true);  // the d-pad's down: the first table
+    await page.evaluate(() => window.zorvikTest.run(2));
+    await hold(13, false);
+    line = await page.evaluate(() => window.zorvikTest.run(8));
+    assert.match(line, /cell=0,1/);
+    const download = page.waitForEvent('download', { timeout: 10000 });
+    await page.keyboard.press('F12');
+    await page.evaluate(() => window.zorvikTest.run(3));
+    const file = await download;
+    assert.match(file.suggestedFilename(), /^Zorvik .*\.png$/);
+    const saved = join(shots, 'f12.png');
+    await file.saveAs(saved);
+    assert.deepEqual([...readFileSync(saved).subarray(1, 4)], [0x50, 0x4e, 0x47], 'a PNG file');
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -27,7 +27,8 @@ int zw_audio_open();
 void zw_audio_start(int frames);
 void zw_audio_pause(int paused);
 
-char* zw_storage_get(const char* key, size_t keyLen, uint32_t* len);
+// Null when the key is missing or the storage cannot be read (`unreadable` then 1).
+char* zw_storage_get(const char* key, size_t keyLen, uint32_t* len, int* unreadable);
 int zw_storage_set(const char* key, size_t keyLen, const char* bytes, size_t len);
 int zw_storage_remove(const char* key, size_t keyLen);
 int zw_storage_has(const char* key, size_t keyLen);

@@ -531,9 +531,15 @@ var LibraryZorvikWeb = {
 
   // Storage -------------------------------------------------------------------------------
   // Values are the files' bytes, one character per byte.
-  zw_storage_get: function (keyPtr, keyLen, lenPtr) {
+  zw_storage_get: function (keyPtr, keyLen, lenPtr, unreadablePtr) {
     var v = null;
-    try { v = localStorage.getItem(ZW.latin1(keyPtr, keyLen)); } catch (e) { return -1; }
+    HEAP32[unreadablePtr >> 2] = 0;
+    try {
+      v = localStorage.getItem(ZW.latin1(keyPtr, keyLen));
+    } catch (e) {
+      HEAP32[unreadablePtr >> 2] = 1;  // storage turned off for this site
+      return 0;
+    }
     if (v === null) return 0;
     return ZW.bytesToHeap(ZW.toLatin1(v), lenPtr);
   },

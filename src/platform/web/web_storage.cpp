@@ -20,8 +20,9 @@ std::string takeBuffer(char* bytes, uint32_t len) {
 
 bool load(const std::string& key, std::string& out) {
     uint32_t len = 0;
-    char* p = zw_storage_get(key.data(), key.size(), &len);
-    if (p == nullptr || p == reinterpret_cast<char*>(-1)) return false;
+    int unreadable = 0;
+    char* p = zw_storage_get(key.data(), key.size(), &len, &unreadable);
+    if (p == nullptr) return false;
     out = takeBuffer(p, len);
     return true;
 }

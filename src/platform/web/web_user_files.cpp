@@ -18,9 +18,9 @@ public:
     FileRead read(const std::string& name, std::string& bytes, size_t maxBytes) override {
         const std::string key = storageKey(name);
         uint32_t len = 0;
-        char* p = zw_storage_get(key.data(), key.size(), &len);
-        if (p == reinterpret_cast<char*>(-1)) return FileRead::Unreadable;
-        if (!p) return FileRead::Missing;
+        int unreadable = 0;
+        char* p = zw_storage_get(key.data(), key.size(), &len, &unreadable);
+        if (!p) return unreadable ? FileRead::Unreadable : FileRead::Missing;
         bytes = takeBuffer(p, len);
         if (bytes.size() > maxBytes + 1) bytes.resize(maxBytes + 1);
         return FileRead::Read;
