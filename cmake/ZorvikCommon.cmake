@@ -34,6 +34,11 @@ function(zorvik_target_defaults target)
     target_compile_options(${target} PRIVATE ${ZORVIK_WARNINGS})
   endif()
   target_compile_options(${target} PRIVATE ${ZORVIK_SANITIZE_FLAGS} ${ZORVIK_COVERAGE_FLAGS})
+  # What a sanitizer's run-time needs (terabytes of address space, files at exit) is known
+  # to the code that would otherwise forbid it.
+  if(ZORVIK_SANITIZE MATCHES "address")
+    target_compile_definitions(${target} PRIVATE ZORVIK_ASAN=1)
+  endif()
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "EXECUTABLE" OR _type STREQUAL "SHARED_LIBRARY")
     target_link_options(${target} PRIVATE ${ZORVIK_SANITIZE_FLAGS} ${ZORVIK_COVERAGE_FLAGS})
@@ -77,4 +82,21 @@ function(zorvik_test name)
   zorvik_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# zorvik_install_builds(<target>... [COMPONENT <name>]): `cmake --install` and CPack build
+# these targets first (a no-op when they are current), so that an install after a partial
+# build does not stop at a missing file. Put it before the install() rules of the targets.
+function(zorvik_install_builds)
+  cmake_parse_arguments(ZI "" "COMPONENT" "" ${ARGN})
+  set(_component)
+  if(ZI_COMPONENT)
+    set(_component COMPONENT ${ZI_COMPONENT} EXCLUDE_FROM_ALL)
+  endif()
+  list(JOIN ZI_UNPARSED_ARGUMENTS " " _targets)
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\"
+      --target ${_targets} RESULT_VARIABLE _built)
+    if(NOT _built EQUAL 0)
+      message(FATAL_ERROR \"could not build ${_targets} to install them\")
+    endif()" ${_component})
 endfunction()

@@ -8,13 +8,8 @@ set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_out ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_out})
 
-# `cmake --install` and CPack first build what they take: after a build of only the programs
-# (scripts/play) the icons are not made yet.
-install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\"
-    --target zorvik zorvik-headless zorvik_icons RESULT_VARIABLE _built)
-  if(NOT _built EQUAL 0)
-    message(FATAL_ERROR \"could not build the files to install\")
-  endif()")
+# After a build of only the programs (scripts/play) the icons are not made yet.
+zorvik_install_builds(zorvik zorvik-headless zorvik_icons)
 install(TARGETS zorvik zorvik-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The browser build that zorvik-server serves at /play/ (its web_dir default), in the

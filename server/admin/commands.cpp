@@ -96,6 +96,10 @@ void addAdminCommands(CLI::App& app, AdminArgs& a) {
     auto* flag = reports->add_subcommand("flag", "flag a report and drop its score from the lists");
     flag->add_option("id", a.id)->required();
     flag->add_option("reason", a.reason);
+    reports
+        ->add_subcommand("verify", "re-play a report's recording again (a serving server does it)")
+        ->add_option("id", a.id)
+        ->required();
 
     auto* outbox = app.add_subcommand("outbox", "the mails the server wrote");
     outbox->require_subcommand(1);
@@ -162,12 +166,20 @@ int runAdmin(CLI::App& app, const Config& config, const AdminArgs& a) {
             std::printf("no reports\n");
             return 0;
         }
-        std::printf("id\treceived (UTC)\tlogin\tscore\tstatus\tflag\tpeer\n");
+        std::printf("id\treceived (UTC)\tlogin\tscore\tstatus\tflag\tpeer\tverdict\n");
         for (const ReportSummary& r : list)
-            std::printf("%lld\t%s\t%s\t%lld\t%d\t%s%s\t%s\n", static_cast<long long>(r.id),
+            std::printf("%lld\t%s\t%s\t%lld\t%d\t%s%s\t%s\t%s\n", static_cast<long long>(r.id),
                         utcTime(r.receivedAt).c_str(), shown(r.login).c_str(),
                         static_cast<long long>(r.score), r.status, r.flagged ? "flagged:" : "-",
-                        shown(r.flagReason).c_str(), shown(r.peer).c_str());
+                        shown(r.flagReason).c_str(), shown(r.peer).c_str(),
+                        shown(r.verdict).c_str());
+        return 0;
+    }
+    if (cmd == "reports" && sub == "verify") {
+        // The verdict stays until the re-play gives a new one; nothing is re-played unasked.
+        if (!services.recordings.reverify(a.id))
+            return fail(1, "report " + std::to_string(a.id) + " has no recording");
+        std::printf("report %lld waits for verification\n", a.id);
         return 0;
     }
     if (cmd == "reports" && sub == "flag") {

@@ -53,6 +53,18 @@ struct Config {
     std::vector<std::string> trustedProxies;
     std::string portFile;  // written with the bound port once listening (tests)
     bool accessLog = true;
+    // The pages' high-score lists: "verified" (only scores whose recorded game a re-play
+    // confirmed) or "all" (every accepted report).
+    std::string lists = "verified";
+    // The verifiers: the program (default: zorvik-verify beside the server, or in the build's
+    // src/), how many run at once, and each one's limits.
+    std::string verifyProgram;
+    int verifyWorkers = 2;
+    int verifyTimeLimitMs = 5000;
+    int verifyMemoryMiB = 256;
+    int verifyMaxKeyChanges = 20;  // key changes within one second that a person can make
+    int verifyMaxAttempts = 3;     // tries that end without a verdict before it is refused
+    int verifyLeaseSeconds = 60;   // a claim older than this is taken up by another server
 };
 
 }  // namespace zorvik::server

@@ -169,6 +169,24 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          "write the bound port to this file once listening");
     bind(app, *b, config, "--access-log", "http.access_log", &Config::accessLog,
          "write the access log to stderr (true)");
+    bind(app, *b, config, "--lists", "lists", &Config::lists,
+         "what the high-score lists show: verified or all (verified)");
+    bind(app, *b, config, "--verify-program", "verify.program", &Config::verifyProgram,
+         "the verifier program (zorvik-verify beside the server)");
+    bind(app, *b, config, "--verify-workers", "verify.workers", &Config::verifyWorkers,
+         "verifiers running at once; 0 verifies nothing here (2)");
+    bind(app, *b, config, "--verify-time-limit-ms", "verify.time_limit_ms",
+         &Config::verifyTimeLimitMs, "milliseconds a verifier may run before it is killed (5000)");
+    bind(app, *b, config, "--verify-memory-mib", "verify.memory_mib", &Config::verifyMemoryMiB,
+         "address space of a verifier in MiB; 0 no limit (256)");
+    bind(app, *b, config, "--verify-max-key-changes", "verify.max_key_changes",
+         &Config::verifyMaxKeyChanges,
+         "key changes within one second beyond which input is no person's (20)");
+    bind(app, *b, config, "--verify-max-attempts", "verify.max_attempts",
+         &Config::verifyMaxAttempts, "verifier runs without a verdict before refusing (3)");
+    bind(app, *b, config, "--verify-lease-seconds", "verify.lease_seconds",
+         &Config::verifyLeaseSeconds,
+         "seconds a claimed verification stays with its server before another takes it (60)");
     return [&config, b] {
         if (!b->file.empty()) {
             toml::table t;
@@ -220,6 +238,21 @@ void finishConfig(Config& config) {
         if (config.webDir.empty()) config.webDir = (share / "web").string();
         if (config.downloadsDir.empty()) config.downloadsDir = (share / "downloads").string();
     }
+    if (config.lists != "verified" && config.lists != "all")
+        throw std::runtime_error("setting lists must be \"verified\" or \"all\"");
+    if (config.verifyProgram.empty()) {
+        // Installed side by side; in the build tree the verifier sits in src/.
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const std::filesystem::path dir = ec ? std::filesystem::path(".") : self.parent_path();
+        config.verifyProgram = (dir / "zorvik-verify").string();
+        if (!std::filesystem::exists(config.verifyProgram, ec) &&
+            std::filesystem::exists(dir / "../src/zorvik-verify", ec))
+            config.verifyProgram = (dir / "../src/zorvik-verify").lexically_normal().string();
+    }
+    if (config.verifyTimeLimitMs < 1) config.verifyTimeLimitMs = 1;
+    if (config.verifyMaxAttempts < 1) config.verifyMaxAttempts = 1;
+    if (config.verifyLeaseSeconds < 1) config.verifyLeaseSeconds = 1;
 }
 
 std::string mailBaseUrl(const Config& config, int port) {

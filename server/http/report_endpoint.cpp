@@ -24,8 +24,17 @@ void reportPost(Site& site, const Request& req, Response& res) {
     site.countOutcome(out.outcome);
     if (out.status == report::status::kNewBest || out.status == report::status::kRegistered)
         site.dropLists();
-    res.content(report::formatReply(out.status, site.config().version, out.message, out.ticket),
+    res.content(report::formatReply(out.status, site.config().version, out.message, out.ticket,
+                                    out.upload),
                 "text/plain; charset=us-ascii");
+}
+
+// The recording of an accepted report's game, sent with the reply's upload id.
+void recordingPost(Site& site, const Request& req, Response& res) {
+    const UploadAnswer a =
+        site.services().recordings.upload(req.param("id"), req.header("Content-Type"), req.body);
+    res.status = a.httpStatus;
+    res.content(a.text + "\n", "text/plain; charset=us-ascii");
 }
 
 }  // namespace
@@ -33,6 +42,8 @@ void reportPost(Site& site, const Request& req, Response& res) {
 void addReportEndpoint(Site& site) {
     Site* s = &site;
     site.route("POST", std::string(report::kReportPath), Runs::OnWorker, site.page(reportPost));
+    site.route("POST", std::string(report::kRecordingPath), Runs::OnWorker,
+               site.page(recordingPost));
     site.route("GET", "/healthz", Runs::OnWorker, [s](const Request&, Response& r) {
         const Health h = s->services().health();
         if (!h.ok) r.status = 503;

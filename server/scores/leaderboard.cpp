@@ -28,6 +28,9 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+// Both boards have the same columns; the name comes from here, never from input.
+std::string table(Board b) { return b == Board::Verified ? "verified_best" : "best_scores"; }
+
 }  // namespace
 
 std::string isoWeek(std::int64_t t) {
@@ -44,11 +47,11 @@ std::string isoWeek(std::int64_t t) {
     return buf;
 }
 
-std::vector<ListEntry> topList(Connection& c, const std::string& period, int limit) {
+std::vector<ListEntry> topList(Connection& c, const std::string& period, int limit, Board board) {
     auto rows = c.query(
-        "SELECT m.display_name, b.score, b.reached_at FROM best_scores b JOIN members m ON m.id = "
-        "b.member_id "
-        "WHERE b.period = ? ORDER BY b.score DESC, b.reached_at ASC, b.member_id ASC LIMIT ?",
+        "SELECT m.display_name, b.score, b.reached_at FROM " + table(board) +
+            " b JOIN members m ON m.id = b.member_id "
+            "WHERE b.period = ? ORDER BY b.score DESC, b.reached_at ASC, b.member_id ASC LIMIT ?",
         {period, std::int64_t{limit}});
     std::vector<ListEntry> out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -61,25 +64,26 @@ std::vector<ListEntry> topList(Connection& c, const std::string& period, int lim
     return out;
 }
 
-std::optional<Standing> standing(Connection& c, std::int64_t memberId, const std::string& period) {
-    auto rows = c.query("SELECT score FROM best_scores WHERE member_id = ? AND period = ?",
+std::optional<Standing> standing(Connection& c, std::int64_t memberId, const std::string& period,
+                                 Board board) {
+    auto rows = c.query("SELECT score FROM " + table(board) + " WHERE member_id = ? AND period = ?",
                         {memberId, period});
     if (rows.empty()) return std::nullopt;
     const std::int64_t score = rows[0].integer(0);
-    auto above =
-        c.query("SELECT COUNT(*) FROM best_scores WHERE period = ? AND score > ?", {period, score});
+    auto above = c.query("SELECT COUNT(*) FROM " + table(board) + " WHERE period = ? AND score > ?",
+                         {period, score});
     return Standing{score, static_cast<int>(above.at(0).integer(0)) + 1};
 }
 
 bool offerScore(Connection& c, std::int64_t memberId, const std::string& period, std::int64_t score,
-                std::int64_t now, std::int64_t reportId) {
+                std::int64_t now, std::int64_t reportId, Board board) {
+    const std::string t = table(board);
     auto rows = c.query(
-        "INSERT INTO best_scores (member_id, period, score, reached_at, report_id) VALUES (?, ?, "
-        "?, ?, ?) "
-        "ON CONFLICT (member_id, period) DO UPDATE SET score = excluded.score, reached_at = "
-        "excluded.reached_at, "
-        "report_id = excluded.report_id WHERE excluded.score > best_scores.score RETURNING "
-        "member_id",
+        "INSERT INTO " + t +
+            " (member_id, period, score, reached_at, report_id) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (member_id, period) DO UPDATE SET score = excluded.score, reached_at = "
+            "excluded.reached_at, report_id = excluded.report_id WHERE excluded.score > " +
+            t + ".score RETURNING member_id",
         {memberId, period, score, now, reportId});
     return !rows.empty();
 }

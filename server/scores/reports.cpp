@@ -61,11 +61,12 @@ std::optional<int> sameReportStatus(Connection& c, std::int64_t memberId,
 std::vector<ReportSummary> recentReports(Connection& c, int limit) {
     std::vector<ReportSummary> out;
     for (const Row& r :
-         c.query("SELECT id, received_at, login, score, status, flagged, flag_reason, peer FROM "
-                 "reports ORDER BY id DESC LIMIT ?",
+         c.query("SELECT id, received_at, login, score, status, flagged, flag_reason, peer, "
+                 "verdict FROM reports ORDER BY id DESC LIMIT ?",
                  {std::int64_t{limit}}))
         out.push_back({r.integer(0), r.integer(1), r.text(2), r.integer(3),
-                       static_cast<int>(r.integer(4)), r.integer(5) != 0, r.text(6), r.text(7)});
+                       static_cast<int>(r.integer(4)), r.integer(5) != 0, r.text(6), r.text(7),
+                       r.text(8)});
     return out;
 }
 
@@ -80,13 +81,18 @@ std::optional<std::int64_t> flagReport(Connection& c, std::int64_t reportId,
 
 void rebuildBest(Connection& c, std::int64_t memberId) {
     c.query("DELETE FROM best_scores WHERE member_id = ?", {memberId});
+    c.query("DELETE FROM verified_best WHERE member_id = ?", {memberId});
     auto reps = c.query(
-        "SELECT id, score, received_at FROM reports WHERE member_id = ? AND flagged = 0 "
+        "SELECT id, score, received_at, verdict FROM reports WHERE member_id = ? AND flagged = 0 "
         "ORDER BY id",
         {memberId});
     for (const Row& r : reps) {
-        offerScore(c, memberId, kAllTime, r.integer(1), r.integer(2), r.integer(0));
-        offerScore(c, memberId, isoWeek(r.integer(2)), r.integer(1), r.integer(2), r.integer(0));
+        for (Board b : {Board::All, Board::Verified}) {
+            if (b == Board::Verified && r.text(3) != "verified") continue;
+            offerScore(c, memberId, kAllTime, r.integer(1), r.integer(2), r.integer(0), b);
+            offerScore(c, memberId, isoWeek(r.integer(2)), r.integer(1), r.integer(2), r.integer(0),
+                       b);
+        }
     }
 }
 

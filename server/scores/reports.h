@@ -41,6 +41,7 @@ struct ReportSummary {
     bool flagged = false;
     std::string flagReason;
     std::string peer;
+    std::string verdict;  // of its re-play: "not verified", "pending", "verified", …
 };
 // Newest first.
 std::vector<ReportSummary> recentReports(Connection& c, int limit);

@@ -21,12 +21,13 @@ struct MemberStandings {
 
 class ListService {
 public:
-    explicit ListService(Database& db) : db_(db) {}
+    explicit ListService(Database& db, Board board = Board::All) : db_(db), board_(board) {}
     TopLists top(int limit);
     MemberStandings standings(std::int64_t memberId);
 
 private:
     Database& db_;
+    Board board_;  // the lists = "verified" | "all" setting
 };
 
 }  // namespace zorvik::server

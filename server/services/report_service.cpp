@@ -7,6 +7,7 @@
 #include "report/protocol.h"
 #include "scores/leaderboard.h"
 #include "services/limits.h"
+#include "verify/queue.h"
 
 namespace zorvik::server {
 
@@ -112,9 +113,15 @@ ReportOutcome ReportService::store(const report::DecodedReport& d, const std::st
     if (best) setReportStatus(*c, reportId, st::kNewBest);
     const std::string ticket =
         issueToken(*c, token_kind::kTicket, memberId, v.computerIdText, kTicketSeconds, now);
+    // The recording of the game comes in a second request with this id; until it does, the
+    // report stands "not verified".
+    const std::string upload = randomToken();
+    expectRecording(*c, reportId, tokenHash(upload), now);
     tx.commit();
-    return best ? answerFor(st::kNewBest, ticket, "new_best")
-                : answerFor(st::kRegistered, ticket, "registered");
+    ReportOutcome out = best ? answerFor(st::kNewBest, ticket, "new_best")
+                             : answerFor(st::kRegistered, ticket, "registered");
+    out.upload = upload;
+    return out;
 }
 
 std::vector<ReportSummary> ReportService::recent(int limit) {

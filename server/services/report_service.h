@@ -29,6 +29,7 @@ struct ReportOutcome {
     std::string ticket;   // for statuses 0 and 1
     std::string outcome;  // short name for metrics and the log
     std::string error;    // the database's own words when outcome is "error", for the log
+    std::string upload;   // for statuses 0 and 1: the id the recording is sent with
 };
 
 inline constexpr std::int64_t kTicketSeconds = 600;

@@ -19,9 +19,12 @@ Services::Services(const Config& config, Role role)
       mailer_(role == Role::Serve && !config.smtpUrl.empty()
                   ? std::make_unique<MailWorker>(*db_, config.smtpUrl, config.mailFrom)
                   : nullptr),
-      lists(*db_),
+      verifier_(std::make_unique<VerifierPool>(config, *db_,
+                                               role == Role::Serve ? config.verifyWorkers : 0)),
+      lists(*db_, config.lists == "all" ? Board::All : Board::Verified),
       reports(config, *db_, hashes_),
-      accounts(config, *db_, hashes_, mailer_.get()) {
+      accounts(config, *db_, hashes_, mailer_.get()),
+      recordings(*db_, *verifier_) {
     const int port = std::atoi(config.listen.c_str() + config.listen.rfind(':') + 1);
     accounts.setMailBase(mailBaseUrl(config, port));
 }
@@ -89,6 +92,28 @@ ServiceMetrics Services::metrics() const {
         {"zorvik_db_connections_in_use", "gauge", "Database connections leased now.",
          d(m.pool.inUse)},
     };
+    const VerifyCounters v = verifier_->counters();
+    m.all.insert(
+        m.all.end(),
+        {
+            {"zorvik_recordings_received_total", "counter", "Recordings uploaded for a report.",
+             d(v.uploads)},
+            {"zorvik_recordings_refused_total", "counter",
+             "Uploads refused (unknown id, wrong type, too large, sent twice).",
+             d(v.uploadsRefused)},
+            {"zorvik_verified_total", "counter", "Re-plays that confirmed their report.",
+             d(v.verified)},
+            {"zorvik_verify_mismatch_total", "counter",
+             "Re-plays that disagreed with their report.", d(v.mismatched)},
+            {"zorvik_verify_refused_total", "counter",
+             "Recordings refused (damaged, implausible, over a limit).", d(v.refused)},
+            {"zorvik_verify_timeouts_total", "counter", "Verifiers killed at their time limit.",
+             d(v.timedOut)},
+            {"zorvik_verify_failures_total", "counter",
+             "Verifier runs that ended without a verdict (crashes).", d(v.failures)},
+            {"zorvik_verify_retries_total", "counter",
+             "Verifications taken up again after a failed run or a lost server.", d(v.retries)},
+        });
     return m;
 }
 

@@ -15,6 +15,7 @@
 #include "services/lists.h"
 #include "services/report_service.h"
 #include "storage/database.h"
+#include "verify/verifier_pool.h"
 
 namespace zorvik::server {
 
@@ -89,11 +90,13 @@ private:
     int schemaVersion_ = 0;
     HashPool hashes_;
     std::unique_ptr<MailWorker> mailer_;
+    std::unique_ptr<VerifierPool> verifier_;
 
 public:
     ListService lists;
     ReportService reports;
     AccountService accounts;
+    RecordingService recordings;
 };
 
 }  // namespace zorvik::server

@@ -97,6 +97,37 @@ CREATE TABLE health_probe (
   checked_at BIGINT NOT NULL
 );
 )",
+    // 3: verified scores. Each accepted report's verdict; the queue of recordings waiting for
+    // a re-play (shared by every server: a claim is a lease that runs out); the lists of
+    // what re-plays confirmed. Recordings are kept as hex text, which both databases take
+    // as a plain parameter.
+    R"(
+ALTER TABLE reports ADD COLUMN verdict TEXT NOT NULL DEFAULT 'not verified';
+CREATE TABLE verifications (
+  report_id BIGINT PRIMARY KEY REFERENCES reports(id) ON DELETE CASCADE,
+  upload_hash TEXT NOT NULL UNIQUE,
+  upload_expires_at BIGINT NOT NULL,
+  state TEXT NOT NULL DEFAULT 'awaiting',
+  recording TEXT,
+  recording_hash TEXT,
+  uploaded_at BIGINT,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  claimed_by TEXT NOT NULL DEFAULT '',
+  lease_until BIGINT NOT NULL DEFAULT 0,
+  verified_at BIGINT
+);
+CREATE INDEX verifications_due ON verifications(state, lease_until, report_id);
+CREATE INDEX verifications_game ON verifications(recording_hash);
+CREATE TABLE verified_best (
+  member_id BIGINT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+  period TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  reached_at BIGINT NOT NULL,
+  report_id BIGINT NOT NULL,
+  PRIMARY KEY (member_id, period)
+);
+CREATE INDEX verified_best_rank ON verified_best(period, score DESC, reached_at, member_id);
+)",
 };
 
 std::string forDialect(std::string sql, Dialect d) {

@@ -84,7 +84,11 @@ void ServerProcess::start(std::vector<std::string> extraArgs, const std::string&
     const std::pair<const char*, const char*> defaults[] = {{"--argon-ops", "1"},
                                                             {"--argon-mem-kib", "8192"},
                                                             {"--http-threads", "16"},
-                                                            {"--read-timeout", "2"}};
+                                                            {"--read-timeout", "2"},
+                                                            // The list tests rank every
+                                                            // accepted report; the verified
+                                                            // lists have tests of their own.
+                                                            {"--lists", "all"}};
     for (const auto& [flag, value] : defaults)
         if (std::find(extraArgs.begin(), extraArgs.end(), flag) == extraArgs.end()) {
             args.emplace_back(flag);

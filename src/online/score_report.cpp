@@ -10,6 +10,7 @@
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/http.h"
+#include "online/recording_upload.h"
 #include "platform/clock.h"
 #include "platform/internet.h"
 #include "platform/platform.h"
@@ -116,14 +117,21 @@ bool postReport(ScoreReport& record) {
 
     static char reply[16384];
     size_t got = 0;
+    std::string uploadId;
     if (!net.readFile(request, reply, 16383, &got)) {
         reportError(record);
     } else {
         takeReply(record, reply, got);
         // Only a registered report signs the member in.
-        if (record.status != 0 && record.status != 1) record.ticket[0] = '\0';
+        if (record.status != 0 && record.status != 1)
+            record.ticket[0] = '\0';
+        else
+            uploadId = report::parseReply(std::string_view(reply, got)).upload;
     }
     if (request) net.closeHandle(request);
+    // The registered score's proof: the server lists it once its re-play of this game
+    // agrees. What the upload answers changes nothing of the registration's outcome.
+    if (!uploadId.empty()) uploadBestRecording(connectionHandle, uploadId);
     return record.status == 0;
 }
 

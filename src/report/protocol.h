@@ -17,6 +17,12 @@ inline constexpr std::string_view kContentTypeHeader =
 // The largest report body the server takes; the game builds it in a 16384-byte buffer.
 inline constexpr std::size_t kMaxBodyBytes = 16384;
 
+// A registered report's recording: POSTed to this path with "?id=" and the reply's upload
+// id, as this type, at most this many bytes (a recording's own limit).
+inline constexpr std::string_view kRecordingPath = "/recording";
+inline constexpr std::string_view kRecordingContentType = "application/x-zorvik-recording";
+inline constexpr std::size_t kMaxRecordingBytes = std::size_t(1) << 20;
+
 // The reply is read in one piece and its message cut to this many characters.
 inline constexpr std::size_t kMaxMessageChars = 255;
 

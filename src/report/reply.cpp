@@ -31,11 +31,12 @@ int leadingInt(std::string_view s) {
 
 }  // namespace
 
-std::string formatReply(int status, int version, std::string_view message,
-                        std::string_view ticket) {
+std::string formatReply(int status, int version, std::string_view message, std::string_view ticket,
+                        std::string_view upload) {
     std::string head = std::to_string(status) + "\r\n" + std::to_string(version) + "\r\n";
     std::string tail;
     if (!ticket.empty()) tail = "\r\nticket=" + std::string(ticket);
+    if (!ticket.empty() && !upload.empty()) tail += "\r\nupload=" + std::string(upload);
     std::string msg;
     for (char c : message) msg.push_back(c == '\r' || c == '\n' ? ' ' : c);
     const std::size_t room = kMaxMessageChars - 1 - head.size() - tail.size();
@@ -64,10 +65,8 @@ Reply parseReply(std::string_view bytes) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.starts_with("ticket=")) {
-            r.ticket = std::string(line.substr(7));
-            break;
-        }
+        if (line.starts_with("ticket=") && r.ticket.empty()) r.ticket = std::string(line.substr(7));
+        if (line.starts_with("upload=") && r.upload.empty()) r.upload = std::string(line.substr(7));
         pos = end + 1;
     }
     return r;

@@ -15,6 +15,7 @@
 #include "record/recording.h"
 #include "record/state_line.h"
 #include "scores/high_scores.h"
+#include "shell/best_recording.h"
 #include "shell/desktop.h"
 #include "shell/shell_state.h"
 #include "shell/watching.h"
@@ -122,6 +123,8 @@ void startRecordingGames(BarGame& game) {
     recorder->onFinished = [](record::Recording&& r) {
         // Only games played to their end are kept for the player.
         if (r.result.ended) keepRecording(r, int64_t(std::time(nullptr)));
+        // A new best goes with its registration.
+        offerFinishedGame(r);
     };
     recorder->attach(game);
     failureSaid = false;

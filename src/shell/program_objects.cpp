@@ -11,6 +11,7 @@
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/http.h"
+#include "online/recording_upload.h"
 #include "online/score_report.h"
 #include "scores/high_scores.h"
 #include "shell/after_dialog.h"
@@ -69,6 +70,7 @@ const ProgramObject kObjects[] = {
     // Handles of the last run's backend, which is gone: forgotten, not closed.
     {"online", "rootHandle", [] { online::rootHandle = 0; }},
     {"online", "connectionHandle", [] { online::connectionHandle = 0; }},
+    {"online", "bestRecording", [] { online::dropBestRecording(); }},
     {"shell", "settings", [] { settings.close(); }},
     {"shell", "bestScore", [] { bestScore.set(0); }},
     {"shell", "soundEffectsOn", [] { soundEffectsOn = true; }},

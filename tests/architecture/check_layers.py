@@ -45,13 +45,14 @@ SERVER_GRAPH = {
     "members": ["storage"],
     "scores": ["storage", "report"],
     "mail": ["storage"],
-    "services": ["config", "storage", "members", "scores", "mail", "report"],
+    "verify": ["config", "storage", "members", "scores", "report"],
+    "services": ["config", "storage", "members", "scores", "mail", "verify", "report"],
     "net": [],
     "http": ["services", "config", "net", "report"],
     "admin": ["services", "config"],
     ".": ["http", "admin", "services", "config"],  # main.cpp
-    "tests": ["config", "storage", "members", "scores", "mail", "services", "net", "http",
-              "admin", "report"],
+    "tests": ["config", "storage", "members", "scores", "mail", "verify", "services", "net",
+              "http", "admin", "report"],
 }
 
 # System headers that only some layers may include: the game reaches SDL, Dear ImGui and

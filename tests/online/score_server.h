@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -33,6 +34,9 @@ public:
         std::vector<std::string> args = {
             "--listen",       "127.0.0.1:0", "--port-file",    data.path("port"),
             "--http-threads", "8",           "--read-timeout", "2"};
+        // Every registered score on the lists: the re-plays are the server's own tests.
+        if (std::find(extra.begin(), extra.end(), "--lists") == extra.end())
+            args.insert(args.end(), {"--lists", "all"});
         args.insert(args.end(), extra.begin(), extra.end());
         pid = spawn(args, "", data.path("server.log"));
         for (int i = 0; i < 2400; ++i) {  // 60 s: slow under sanitizers on a small machine

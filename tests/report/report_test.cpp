@@ -207,6 +207,17 @@ TEST(Reply, FormatStaysShortAndParses) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.versionGameId, 3);
     EXPECT_EQ(r.ticket, ticket);
+    EXPECT_EQ(r.upload, "");
+    // The upload line follows the ticket line; an older game reads the same ticket from it.
+    const std::string upload(43, 'U');
+    const std::string withUpload =
+        formatReply(status::kNewBest, 1, std::string(500, 'm'), ticket, upload);
+    EXPECT_LT(withUpload.size(), 255u);
+    EXPECT_TRUE(withUpload.ends_with("\r\nticket=" + ticket + "\r\nupload=" + upload));
+    const Reply u = parseReply(withUpload);
+    EXPECT_EQ(u.ticket, ticket);
+    EXPECT_EQ(u.upload, upload);
+    EXPECT_EQ(formatReply(0, 1, "x", "", upload), "0\r\n1\r\nx");  // no ticket, no upload
     EXPECT_EQ(formatReply(2, 1, "Unknown login"), "2\r\n1\r\nUnknown login");
     EXPECT_EQ(parseReply(formatReply(4, 1, "bad\r\nline")).message, "4\r\n1\r\nbad  line");
 }

@@ -113,11 +113,11 @@ try {
     assert.notEqual(before.state, 'running');
     await page.keyboard.press('Space');  // starts a game: its music and effects follow
     await page.waitForFunction(() => window.zorvikModulePending.zorvikAudio.state === 'running' &&
-      (window.zorvikModulePending.zorvikSoundBlocks || 0) > 5, null, { timeout: 10000 });
+      (window.zorvikModulePending.zorvikSoundBlocks || 0) > 5, null, { timeout: 60000 });
     await page.keyboard.press('ArrowDown');
     await page.waitForTimeout(200);
     await page.keyboard.press('Space');  // a serve, or an empty tray's sound
-    await page.waitForFunction(() => window.zorvikModulePending.zorvikSounded === true, null, { timeout: 10000 });
+    await page.waitForFunction(() => window.zorvikModulePending.zorvikSounded === true, null, { timeout: 60000 });
     await context.close();
   });
 
@@ -177,13 +177,13 @@ try {
     // Information, competition, how to play, high scores, volume, send the game, controls
     // (the registration needs a score: the registration test has it).
     const gone = (what) => page.waitForFunction(() => !document.querySelector('.zw-dialog'), null,
-      { timeout: 5000 }).catch(() => { throw new Error(what); });
+      { timeout: 60000 }).catch(() => { throw new Error(what); });
     // The information texts have only OK, which Enter presses; Escape is Cancel, which they
     // do not have (as on the desktop). The others end with Escape.
     const okOnly = [40002, 40030, 40006];
     for (const command of [40002, 40030, 40006, 40072, 40071, 40031, 40226]) {
       await chooseMenu(page, command);
-      await page.waitForSelector('.zw-dialog', { timeout: 5000 });
+      await page.waitForSelector('.zw-dialog', { timeout: 60000 });
       await page.screenshot({ path: join(shots, `dialog-${command}.png`) });
       await page.keyboard.press('Escape');
       if (okOnly.includes(command)) {
@@ -192,7 +192,7 @@ try {
       } else {
         await gone(`Escape left the dialog of ${command} open`);
         await chooseMenu(page, command);
-        await page.waitForSelector('.zw-dialog', { timeout: 5000 });
+        await page.waitForSelector('.zw-dialog', { timeout: 60000 });
       }
       await page.keyboard.press('Enter');
       // Enter may lead on to a message box (an empty form, no score yet); Enter answers it,

@@ -28,8 +28,9 @@ const dir = mkdtempSync(join(tmpdir(), 'zorvik-browser-'));
 const common = ['--data-dir', dir, '--argon-ops', '1', '--argon-mem-kib', '8192'];
 const admin = (...args) => execFileSync(serverBin, [...common, ...args], { input: '' }).toString();
 
+// Every accepted report in the lists: these pages are about the lists, not the re-plays.
 const server = spawn(serverBin, [...common, '--listen', '127.0.0.1:0', '--port-file', join(dir, 'port'),
-  '--access-log', 'false'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  '--access-log', 'false', '--lists', 'all'], { stdio: ['ignore', 'ignore', 'inherit'] });
 let port = 0;
 for (let i = 0; i < 2400 && !port; i++) {  // 60 s: a busy machine starts it slowly
   await new Promise((r) => setTimeout(r, 25));
@@ -96,7 +97,7 @@ try {
       assert.match(await report(login, 'secret1', score), /^0\r?\n1\r?\n/);
     }
     const reply = await report('ann@example.org', 'secret1', 3150);
-    assert.match(reply, /^0\r?\n1\r?\nNew best score registered\r?\nticket=[A-Za-z0-9_-]{43}$/);
+    assert.match(reply, /^0\r?\n1\r?\nNew best score registered\r?\nticket=[A-Za-z0-9_-]{43}(\r?\nupload=[A-Za-z0-9_-]{43})?$/);
     await page.goto(`${base}/`);
     const text = await page.textContent('main');
     assert.ok(text.includes('3150') && text.includes('Cy <3'), text);

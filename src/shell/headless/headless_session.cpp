@@ -23,6 +23,7 @@
 #include "platform/png_encoder.h"
 #include "record/recorder.h"
 #include "record/state_line.h"
+#include "shell/best_recording.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
 #include "shell/headless/key_script.h"
@@ -123,6 +124,11 @@ int runKeyScript(const KeyScript& script, uint32_t seed, uint32_t ticks, std::os
     if (recordings) {
         recorder.best = &bestScore;
         recorder.wallClock = [] { return uint64_t(0); };  // the same script, the same file
+        // A best game goes with its registration, as in the window.
+        recorder.onFinished = [&recorder](record::Recording&& r) {
+            offerFinishedGame(r);
+            recorder.finished.push_back(std::move(r));
+        };
         recorder.attach(session.game());
     }
     for (const KeyScript::Answer& a : script.answers) {
