@@ -63,10 +63,8 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
 
+        // The HTTP layer tells the services the port it bound (an ephemeral one too).
         Services services(config, Services::Role::Serve);
-        // A chosen port is known now; an ephemeral one once the HTTP layer has bound it.
-        const int port = std::atoi(config.listen.c_str() + config.listen.rfind(':') + 1);
-        if (port > 0) services.listeningOn(port);
         Site site(config, services);
         std::thread waiter([&] {
             int sig = 0;

@@ -15,14 +15,6 @@ struct SignUpShown {
     std::string field, message;  // field: login, name or password
 };
 
-// The sign-up flow says what is wrong in words; the page puts them beside the field the
-// words name.
-std::string fieldOf(const std::string& message) {
-    if (message.find("name") != std::string::npos) return "name";
-    if (message.find("e-mail") != std::string::npos) return "login";
-    return "password";
-}
-
 Html signUpForm(const Site& site, const PageContext& ctx, const SignUpShown& shown) {
     auto note = [&](const char* field) {
         if (shown.field != field) return Html{};
@@ -67,12 +59,11 @@ void signupPost(Site& site, const Request& req, Response& res) {
         {req.param("login"), req.param("name"), req.param("password"), req.param("password2")},
         ctx.peer);
     if (r.answer == AccountAnswer::Invalid)
-        return site.sendPage(
-            res, ctx, "Sign up",
-            signUpForm(site, ctx,
-                       {req.param("login").substr(0, 64), req.param("name").substr(0, 24),
-                        fieldOf(r.message), r.message}),
-            400);
+        return site.sendPage(res, ctx, "Sign up",
+                             signUpForm(site, ctx,
+                                        {req.param("login").substr(0, 64),
+                                         req.param("name").substr(0, 24), r.field, r.message}),
+                             400);
     if (r.answer != AccountAnswer::Done) return site.sendAnswer(res, ctx, r);
     site.sendPage(res, ctx, "Check your mail",
                   render("<p class=\"notice\">We sent a confirmation link to "
@@ -158,7 +149,7 @@ void resetPost(Site& site, const Request& req, Response& res) {
     if (!site.csrfOk(req, ctx))
         return site.formExpired(res, ctx, "<p>Open the link from the mail again.</p>");
     const AccountResult r = site.services().accounts.reset(
-        req.param("token"), req.param("password"), req.param("password2"));
+        req.param("token"), req.param("password"), req.param("password2"), ctx.peer);
     if (r.answer == AccountAnswer::Invalid)
         return site.sendPage(res, ctx, "Choose a new password",
                              render("<p class=\"notice error\">{e}</p>", {{"e", r.message}}), 400);
@@ -252,6 +243,7 @@ void addAccountPages(Site& site) {
     site.route("GET", "/reset", Runs::OnWorker, site.page(resetForm));
     site.route("POST", "/reset", Runs::OnWorker, site.page(resetPost));
     site.route("POST", "/account/delete", Runs::OnWorker, site.page(deletePost));
+    for (const char* form : {"/signup", "/login", "/reset"}) site.hashingForm(form);
 }
 
 }  // namespace zorvik::server

@@ -102,6 +102,8 @@ bool Site::run() {
     }
     std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\",\"port\":%d}\n",
                  jsonEscape(host).c_str(), port);
+    // Only now is an ephemeral port known: the links in mails point at it.
+    services_.listeningOn(port);
     http_->run();
     std::fprintf(stderr, "{\"event\":\"stopped\"}\n");
     return true;
@@ -110,12 +112,14 @@ bool Site::run() {
 void Site::stop() { http_->stop(); }
 
 void Site::route(const std::string& method, const std::string& path, Runs runs, Handler h) {
-    routes_[method + " " + path] = Route{runs, std::move(h), {}};
+    routes_[method + " " + path] = Route{runs, std::move(h), {}, false};
 }
 
 void Site::routeBelow(const std::string& method, const std::string& prefix, Handler h) {
-    below_.emplace_back(method + " " + prefix, Route{Runs::Now, std::move(h), {}});
+    below_.emplace_back(method + " " + prefix, Route{Runs::Now, std::move(h), {}, false});
 }
+
+void Site::hashingForm(const std::string& path) { routes_.at("POST " + path).hashes = true; }
 
 void Site::fastPath(const std::string& path, std::function<bool(const Request&, Response&)> fast) {
     routes_["GET " + path].fast = std::move(fast);
@@ -133,6 +137,10 @@ const Site::Route* Site::find(const Request& req, bool& wrongMethod) const {
 void Site::call(const Route& route, const Request& req, Response& res) {
     try {
         route.handler(req, res);
+    } catch (const ServiceBusy&) {
+        // No database connection came free in time: busy, as when every worker is taken.
+        res = Response{};
+        busy(req, res);
     } catch (const std::exception& e) {
         logEvent("error", e.what());
         res = Response{};
@@ -148,6 +156,13 @@ bool Site::serveNow(const Request& req, Response& res) {
         // The styled page needs the member only when a session cookie is there.
         if (hasSessionCookie(req)) return false;
         notFound(req, res);
+        return true;
+    }
+    if (r->hashes && !services_.accounts.hashAllowed(peerOf(req))) {
+        // This address has had its hashes for now: refused here, without taking a worker.
+        PageContext ctx;
+        ctx.csrf = cookie(req, kCsrfCookie);
+        tooMany(res, ctx);
         return true;
     }
     if (r->runs == Runs::Now) {
@@ -171,6 +186,9 @@ void Site::serve(const Request& req, Response& res) {
     if (!r) {
         try {
             notFound(req, res);
+        } catch (const ServiceBusy&) {
+            res = Response{};
+            busy(req, res);
         } catch (const std::exception&) {
             res.status = 404;
             res.content("Not found\n", "text/plain; charset=utf-8");

@@ -54,6 +54,9 @@ public:
     Handler page(PageFn f) {
         return [this, f](const Request& q, Response& r) { f(*this, q, r); };
     }
+    // A form whose POST hashes a password for a visitor not logged in: refused at once when
+    // the address has used up its hashes (limits.hashes_per_minute).
+    void hashingForm(const std::string& path);
     // A route that runs on the worker pool may answer at once when `fast` returns true.
     void fastPath(const std::string& path, std::function<bool(const Request&, Response&)> fast);
 
@@ -108,6 +111,7 @@ private:
         Runs runs = Runs::OnWorker;
         Handler handler;
         std::function<bool(const Request&, Response&)> fast;
+        bool hashes = false;  // see hashingForm
     };
     const Route* find(const Request& req, bool& wrongMethod) const;
     void call(const Route& route, const Request& req, Response& res);

@@ -102,17 +102,22 @@ AccountResult AccountService::signUp(const SignUpForm& form, const std::string& 
     while (!name.empty() && name.back() == ' ') name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(0, 1);
     const std::string& pw = form.password;
-    std::string error;
-    if (!validEmail(login))
-        error = "Please give a valid e-mail address of at most 64 characters.";
-    else if (name.empty() || name.size() > 24 || name.find('@') != std::string::npos ||
-             name.find('\0') != std::string::npos)
-        error = "Please give a name of 1 to 24 characters (no e-mail address).";
-    else if (pw.size() < 6 || pw.size() > 16)
-        error = "The password needs 6 to 16 characters.";
-    else if (pw != form.password2)
-        error = "The two passwords differ.";
-    if (!error.empty()) return {AccountAnswer::Invalid, error};
+    AccountResult invalid(AccountAnswer::Invalid);
+    if (!validEmail(login)) {
+        invalid.field = "login";
+        invalid.message = "Please give a valid e-mail address of at most 64 characters.";
+    } else if (name.empty() || name.size() > 24 || name.find('@') != std::string::npos ||
+               name.find('\0') != std::string::npos) {
+        invalid.field = "name";
+        invalid.message = "Please give a name of 1 to 24 characters (no e-mail address).";
+    } else if (pw.size() < 6 || pw.size() > 16) {
+        invalid.field = "password";
+        invalid.message = "The password needs 6 to 16 characters.";
+    } else if (pw != form.password2) {
+        invalid.field = "password";
+        invalid.message = "The two passwords differ.";
+    }
+    if (!invalid.field.empty()) return invalid;
     if (!hashesPerPeer_.take(peer)) return {AccountAnswer::TooMany};
     try {
         if (!mayMail({"signup:" + peer})) return {AccountAnswer::TooMany};

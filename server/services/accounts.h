@@ -48,6 +48,8 @@ struct AccountResult {
     std::string message;
     std::string login;    // the login as stored (sign-up, send-game: the recipient)
     std::string session;  // a new session token to set (login)
+    // The form field an Invalid answer of sign-up concerns: "login", "name" or "password".
+    std::string field;
 };
 
 struct SignUpForm {
@@ -76,7 +78,7 @@ public:
     AccountResult requestReset(const std::string& address, const std::string& peer);
     // Checks the link before any hash; a used link ends the member's other reset links.
     AccountResult reset(const std::string& token, const std::string& password,
-                        const std::string& password2, const std::string& peer = "");
+                        const std::string& password2, const std::string& peer);
     // Whether `peer` may have a password hashed now (sign-up, login and reset forms share
     // `limits.hashes_per_minute` per address); counts nothing, so the HTTP layer can refuse
     // early. The flows check and count it themselves.

@@ -2,8 +2,10 @@
 // the limits say, and honest requests go on being served.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +40,7 @@ long gauge(const ServerProcess& s, const std::string& name) {
 
 // Waits (generously) for a condition the server reaches on its own.
 template <class F>
-bool eventually(F&& f, std::chrono::seconds within = 60s) {
+bool eventually(F&& f, std::chrono::seconds within = 240s) {
     const auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
         if (f()) return true;
@@ -218,46 +220,114 @@ TEST(HttpLimits, ConnectionsPerAddress) {
 }
 
 TEST(HttpLimits, FullWorkerPoolAnswersAtOnce) {
-    // Four workers and no queue; every sign-up hashes slowly (seconds each) on two hash
-    // threads, so that the workers stay taken while the checks run.
-    ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "2",
-                     "--argon-ops", "100", "--argon-mem-kib", "32768", "--send-game-limit", "100"});
-    addMember(s, "ann@example.org", "Ann", "secret1");
-    std::vector<std::unique_ptr<Browser>> browsers;
-    for (int i = 0; i < 4; ++i) {
-        browsers.push_back(std::make_unique<Browser>(s));
-        browsers.back()->get("/signup");
+    // Four workers and no queue, taken by four sign-ups that hash slowly on two hash threads.
+    // The checks count only while the pool is still full when they are done; on a machine
+    // that hashes faster than that, the round is tried again with harder hashes.
+    for (int ops = 100;; ops *= 4) {
+        ASSERT_LE(ops, 6400) << "the workers never stayed taken through the checks";
+        ServerProcess s({"--http-threads", "4", "--http-queue", "0", "--hash-threads", "2",
+                         "--argon-ops", std::to_string(ops), "--argon-mem-kib", "32768",
+                         "--send-game-limit", "100"});
+        addMember(s, "ann@example.org", "Ann", "secret1");
+        std::vector<std::unique_ptr<Browser>> browsers;
+        for (int i = 0; i < 4; ++i) {
+            browsers.push_back(std::make_unique<Browser>(s));
+            browsers.back()->readSeconds = 600;  // the sign-ups wait as long as hashes take
+            browsers.back()->get("/signup");
+        }
+        std::vector<int> statuses(4, 0);
+        std::vector<std::thread> signups;
+        signups.reserve(4);
+        for (int i = 0; i < 4; ++i)
+            signups.emplace_back([&, i] {
+                const std::string n = std::to_string(i);
+                auto r = browsers[static_cast<std::size_t>(i)]->post(
+                    "/signup", {{"login", std::string("p").append(n).append("@example.org")},
+                                {"name", std::string("P").append(n)},
+                                {"password", "secret1"},
+                                {"password2", "secret1"}});
+                statuses[static_cast<std::size_t>(i)] = r ? r->status : -1;
+            });
+        struct Joiner {
+            std::vector<std::thread>& threads;
+            ~Joiner() {
+                for (auto& t : threads)
+                    if (t.joinable()) t.join();
+            }
+        } joiner{signups};
+        ASSERT_TRUE(eventually([&] { return gauge(s, "zorvik_http_workers_busy") >= 4; }));
+        // Answered without waiting for a worker: a busy page and the report's "unavailable".
+        auto page = s.client().Get("/signup");
+        auto report = postReport(s, gameReport("ann@example.org", "secret1", 5));
+        auto health = s.client().Get("/healthz");
+        // The metrics and the files never need a worker.
+        auto style = s.client().Get("/style.css");
+        const bool stillFull = gauge(s, "zorvik_http_workers_busy") >= 4;
+        for (auto& t : signups) t.join();
+        EXPECT_EQ(statuses, std::vector<int>(4, 200));
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->status, 200);
+        if (!stillFull) continue;
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 503);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report::parseReply(report->body).status, report::status::kUnavailable);
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 503);
+        EXPECT_NE(health->body.find("http_workers"), std::string::npos);
+        EXPECT_EQ(s.client().Get("/signup")->status, 200);
+        return;
     }
-    std::vector<int> statuses(4, 0);
-    std::vector<std::thread> signups;
-    signups.reserve(4);
-    for (int i = 0; i < 4; ++i)
-        signups.emplace_back([&, i] {
-            const std::string n = std::to_string(i);
-            auto r = browsers[static_cast<std::size_t>(i)]->post(
-                "/signup", {{"login", std::string("p").append(n).append("@example.org")},
-                            {"name", std::string("P").append(n)},
-                            {"password", "secret1"},
-                            {"password2", "secret1"}});
-            statuses[static_cast<std::size_t>(i)] = r ? r->status : -1;
+}
+
+// A database connection that does not come free in time is "busy" as well: 503 for a page,
+// status 8 for a report, never an internal error.
+TEST(HttpLimits, NoFreeDatabaseConnectionAnswersBusy) {
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, 5) << "the held request never stayed on its connection";
+        ServerProcess s({"--db-pool", "1", "--db-lease-wait-ms", "200"});
+        addMember(s, "ann@example.org", "Ann", "secret1");
+        // Another client holds the write lock on the tokens: redeeming a ticket then waits
+        // for it on the server's only connection.
+        sqlite3* lite = nullptr;
+        PGconn* pg = nullptr;
+        if (usingPostgres()) {
+            pg = PQconnectdb(s.database().c_str());
+            PQclear(PQexec(pg, "BEGIN; LOCK TABLE tokens IN EXCLUSIVE MODE"));
+        } else {
+            ASSERT_EQ(sqlite3_open(s.database().c_str(), &lite), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(lite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        std::atomic<bool> heldDone{false};
+        std::thread held([&] {
+            s.client(600).Get("/user/default.asp?ticket=x&loginname=a&computerid=b");
+            heldDone = true;
         });
-    ASSERT_TRUE(eventually([&] { return gauge(s, "zorvik_http_workers_busy") >= 4; }));
-    // Answered without waiting for a worker: a busy page and the report's "unavailable".
-    auto page = s.client().Get("/signup");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 503);
-    auto report = postReport(s, gameReport("ann@example.org", "secret1", 5));
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report::parseReply(report->body).status, report::status::kUnavailable);
-    auto health = s.client().Get("/healthz");
-    ASSERT_TRUE(health);
-    EXPECT_EQ(health->status, 503);
-    EXPECT_NE(health->body.find("http_workers"), std::string::npos);
-    // The metrics and the files never need a worker.
-    EXPECT_EQ(s.client().Get("/style.css")->status, 200);
-    for (auto& t : signups) t.join();
-    EXPECT_EQ(statuses, std::vector<int>(4, 200));
-    EXPECT_EQ(s.client().Get("/signup")->status, 200);
+        const bool leased =
+            eventually([&] { return gauge(s, "zorvik_db_connections_in_use") >= 1 || heldDone; });
+        httplib::Headers member = {{"Cookie", "zs=some-session-token"}};
+        auto page = s.client().Get("/user/default.asp", member);
+        auto report = postReport(s, gameReport("ann@example.org", "secret1", 5));
+        const bool stillHeld = !heldDone;
+        if (pg) {
+            PQclear(PQexec(pg, "ROLLBACK"));
+            PQfinish(pg);
+        } else {
+            sqlite3_exec(lite, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(lite);
+        }
+        held.join();
+        ASSERT_TRUE(leased);
+        if (!stillHeld) continue;
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 503);
+        EXPECT_NE(page->body.find("busy"), std::string::npos);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report::parseReply(report->body).status, report::status::kUnavailable);
+        // Free again: served.
+        EXPECT_EQ(s.client().Get("/user/default.asp", member)->status, 200);
+        return;
+    }
 }
 
 TEST(HttpLimits, KeepAliveServesThousandsOnOneConnection) {

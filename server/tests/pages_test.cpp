@@ -69,8 +69,12 @@ TEST(Pages, SignUpConfirmLoginResetDelete) {
         report::parseReply(postReport(s, gameReport("ann@example.org", "secret1", 5))->body).status,
         report::status::kNotConfirmed);
 
+    // Started on port 0: the links name the port bound, and the start says so.
     const std::string confirm = newestMailLink(s);
     ASSERT_TRUE(confirm.starts_with("/confirm?token=")) << confirm;
+    EXPECT_NE(s.log().find("\"base\":\"http://127.0.0.1:" + std::to_string(s.port()) + "\""),
+              std::string::npos)
+        << s.log();
     EXPECT_EQ(b.get(confirm)->status, 200);
     EXPECT_EQ(b.get(confirm)->status, 400) << "the link works once";
 

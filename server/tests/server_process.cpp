@@ -157,10 +157,10 @@ int ServerProcess::terminate(int seconds) {
     return -1;
 }
 
-httplib::Client ServerProcess::client() const {
+httplib::Client ServerProcess::client(int readSeconds) const {
     httplib::Client c("127.0.0.1", port_);
     c.set_connection_timeout(5);
-    c.set_read_timeout(60);  // generous: slow hashes on a loaded machine
+    c.set_read_timeout(readSeconds);
     return c;
 }
 
@@ -220,7 +220,7 @@ httplib::Headers Browser::headers() const {
 }
 
 httplib::Result Browser::get(const std::string& path) {
-    auto c = server.client();
+    auto c = server.client(readSeconds);
     auto r = c.Get(path, headers());
     take(r);
     return r;
@@ -228,7 +228,7 @@ httplib::Result Browser::get(const std::string& path) {
 
 httplib::Result Browser::post(const std::string& path, httplib::Params form, bool withCsrf) {
     if (withCsrf) form.emplace("csrf", csrf);
-    auto c = server.client();
+    auto c = server.client(readSeconds);
     auto r = c.Post(path, headers(), form);
     take(r);
     return r;
@@ -308,7 +308,8 @@ std::vector<std::vector<std::string>> sql(const std::string& database, const std
 }
 
 std::string newestMailLink(const ServerProcess& s, const std::string& path) {
-    static const std::regex re("http://127\\.0\\.0\\.1:[0-9]+(/[^\\s]+)");
+    // The port the server bound, not the ":0" it was started with.
+    const std::regex re("http://127\\.0\\.0\\.1:" + std::to_string(s.port()) + "(/[^\\s]+)");
     // Some mails are written just after the page answered: wait for the one asked for.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {

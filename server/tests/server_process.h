@@ -25,7 +25,8 @@ public:
     int port() const { return port_; }
     const std::string& database() const { return database_; }
     const std::filesystem::path& dir() const { return dir_; }
-    httplib::Client client() const;
+    // `readSeconds`: how long to wait for an answer (raise it where hashes run slowly).
+    httplib::Client client(int readSeconds = 60) const;
     // Runs an admin command on the same database; returns its exit code and fills `out`.
     int admin(const std::vector<std::string>& args, std::string* out = nullptr,
               const std::string& input = "") const;
@@ -57,6 +58,7 @@ struct Browser {
     httplib::Result post(const std::string& path, httplib::Params form, bool withCsrf = true);
     std::string csrf;
     std::map<std::string, std::string> cookies;
+    int readSeconds = 60;
     const ServerProcess& server;
 
 private:
@@ -80,7 +82,8 @@ void addMember(const ServerProcess& s, const std::string& login, const std::stri
 // Query with the database's own client (SQLite or PostgreSQL).
 std::vector<std::vector<std::string>> sql(const std::string& database, const std::string& query);
 
-// The first link to this server in the newest outbox mail, once that link starts with `path`.
+// The first link to this server (its bound port) in the newest outbox mail, once that link
+// starts with `path`.
 std::string newestMailLink(const ServerProcess& s, const std::string& path = "/");
 
 inline constexpr const char* kComputerId = "0A1B2C3D-0001-00FF-ABCD-0123456789EF";

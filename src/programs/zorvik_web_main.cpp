@@ -1,19 +1,23 @@
 // The game in a web page: the same start-up, passes and shutdown as the desktop program,
 // with the browser's turn between passes. "?test&seed=N" in the page's address turns on
 // the test hook: a clock that moves one tick per pass from N, a pass when the driver asks,
-// and the state line after each.
+// and the state line after each; "?watch=/path" shows a recording of the page's server.
 #include <emscripten/emscripten.h>
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "engine/game_loop.h"
 #include "game/bar_game.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
 #include "platform/web/web_services.h"
 #include "record/state_line.h"
 #include "shell/commands.h"
 #include "shell/entry.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
 #include "ui/main_window.h"
 
 using namespace zorvik;
@@ -22,23 +26,42 @@ namespace {
 
 platform::web::Options readOptions(const std::string& query) {
     platform::web::Options o;
-    o.testHook = query.find("test") != std::string::npos;
-    const size_t at = query.find("seed=");
-    if (o.testHook && at != std::string::npos) {
-        const char* p = query.data() + at + 5;
-        std::from_chars(p, query.data() + query.size(), o.seed);
+    // "test" as a word of its own in the query, not inside another value.
+    for (size_t at = 0; at <= query.size();) {
+        size_t end = query.find_first_of("&#", at);
+        if (end == std::string::npos) end = query.size();
+        const std::string word = query.substr(at, end - at);
+        if (word == "test" || word == "?test" || word == "test=1" || word == "?test=1")
+            o.testHook = true;
+        at = end + 1;
     }
+    const std::string seed = platform::web::queryValue(query, "seed");
+    if (o.testHook && !seed.empty())
+        std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
     return o;
 }
 
 }  // namespace
 
 int main() {
-    const platform::web::Options options = readOptions(platform::web::pageQuery());
+    const std::string query = platform::web::pageQuery();
+    const platform::web::Options options = readOptions(query);
     // The page's own server is the web, redirect and score server.
     setServerOverride(platform::web::pageOrigin());
     platform::web::installServices(options);
     startProgram();
+    // "?watch=/path" shows that recording of this server in place of the player's game.
+    const std::string watch = platform::web::queryValue(query, "watch");
+    if (!watch.empty()) {
+        std::vector<uint8_t> file;
+        std::string why;
+        if (!platform::web::fetchFile(watch, file))
+            why = "The recording " + watch + " could not be fetched from this server.";
+        else if (!startWatching(file, why) && why.empty())
+            why = "The recording cannot be shown.";
+        if (!why.empty())
+            platform::dialogs().messageBox(why, "Zorvik", platform::MessageButtons::Ok);
+    }
     uint32_t passes = 0;
     if (options.testHook) platform::web::endOfPass();  // the driver starts the first pass
     while (!mainWindow->isQuitting()) {
@@ -52,7 +75,8 @@ int main() {
         runPass();
         platform::web::reportPassTime(emscripten_get_now() - start, game->ticksLastPass > 0);
         ++passes;
-        if (options.testHook) platform::web::sendTestLine(
+        if (options.testHook)
+            platform::web::sendTestLine(
                 record::stateLine(*game, passes, bestScore.get(), playTimeThisRun));
         platform::web::endOfPass();
     }

@@ -8,10 +8,17 @@ import assert from 'node:assert/strict';
 import { serveSite } from './static_server.mjs';
 import { readReplay, launchBrowser, playReplay } from './support.mjs';
 
-const [siteDir, replaysDir, shots] = process.argv.slice(2);
+const [siteDir, replaysDir, shots, recordingFile] = process.argv.slice(2);
 const browser = await launchBrowser();
 mkdirSync(shots, { recursive: true });
-const { server, base, stats } = await serveSite(siteDir);
+// A recording at /recordings/game.zvr, as the server would offer one to watch.
+const { server, base } = await serveSite(siteDir, async (req, res, url) => {
+  if (url.pathname !== '/recordings/game.zvr' || !recordingFile) return false;
+  const body = readFileSync(recordingFile);
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
+  res.end(body);
+  return true;
+});
 let failed = 0;
 // ZORVIK_WEB_ONLY=text runs only the steps whose names contain it.
 const only = process.env.ZORVIK_WEB_ONLY || '';
@@ -245,6 +252,24 @@ try {
     await context.close();
   });
 
+  await step('a recording of the page\'s server is watched in the page', async () => {
+    if (!recordingFile) return;
+    const { context, page, errors } = await open('?watch=%2Frecordings%2Fgame.zvr');
+    await waitFrames(page);
+    // The band over the picture names the recording, as on the desktop.
+    await page.waitForSelector('.zw-banner:visible', { timeout: 15000 });
+    assert.match(await page.locator('.zw-banner').innerText(), /Esc/);
+    await page.screenshot({ path: join(shots, 'watching.png') });
+    // A path of another origin is refused with a message, and the game stays.
+    const other = await open('?watch=%2F%2Fexample.org%2Fgame.zvr');
+    await other.page.waitForSelector('.zw-dialog', { timeout: 15000 });
+    assert.match(await other.page.locator('.zw-dialog').innerText(), /could not be fetched/);
+    await other.page.keyboard.press('Enter');
+    await other.context.close();
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   await step('a hidden tab pauses the game as a minimised window does', async () => {
     const { context, page, errors } = await open('?test&seed=1');
     await page.waitForFunction(() => window.zorvikTest, null, { timeout: 30000 });
@@ -261,6 +286,7 @@ try {
     await setHidden(true);
     line = await page.evaluate(() => window.zorvikTest.run(5));
     assert.match(line, /paused=1/, 'hidden: paused');
+    assert.ok(await page.locator('.zw-banner').isVisible(), 'the pause band shows');
     await setHidden(false);
     line = await page.evaluate(() => window.zorvikTest.run(5));
     assert.deepEqual(errors, []);

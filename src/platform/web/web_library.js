@@ -423,7 +423,7 @@ var LibraryZorvikWeb = {
     var e = which ? ZW.note : ZW.banner;
     var t = ZW.latin1(ptr, len);
     e.textContent = t;
-    e.style.display = t ? '' : 'none';
+    e.style.display = t ? 'block' : 'none';
   },
 
   zw_fullscreen: function (on) {

@@ -4,6 +4,7 @@
 // the page's script in web_library.js. Built with Emscripten only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zorvik {
 
@@ -32,6 +33,12 @@ struct Options {
 std::string pageQuery();
 // "http://host:port" of the page: the game's web and score server.
 std::string pageOrigin();
+// The value of `name` in the page's query ("?watch=/r/1.zvr"), %-escapes undone; empty
+// when absent.
+std::string queryValue(const std::string& query, const std::string& name);
+// A file of the page's own server by its path ("/r/1.zvr"; nothing else: no other origin).
+// False when the path is not such a path or the server does not answer it with 200.
+bool fetchFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 void installServices(const Options& options);
 
