@@ -77,7 +77,7 @@ std::vector<sock_filter> networkFilter() {
         setrlimit(RLIMIT_AS, &as);
     }
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(126);
-    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, filter) != 0) _exit(126);
+    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, filter) != 0) _exit(126);
     execve(path, argv, envp);
     _exit(127);
 }

@@ -1,11 +1,12 @@
 // The page served by a real zorvik-server at /play/: the start page's link, the headers the
 // page gets, and a game whose score is registered through the page's own dialogs, ending
-// on the member page in a new tab. Starts its own server on a free port with a temp dir.
+// on the member page in a new tab, and that game's recording re-played by the headless
+// runner. Starts its own server on a free port with a temp dir.
 // Usage: node register.test.mjs ZORVIK_SERVER_BINARY SITE_DIR REPLAYS_DIR SCREENSHOT_DIR
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import assert from 'node:assert/strict';
 import { launchBrowser, playReplay, readReplay } from './support.mjs';
 
@@ -102,6 +103,22 @@ try {
     await member.screenshot({ path: join(shots, 'member.png'), fullPage: true });
     assert.match(await member.textContent('body'), /Ann/);
     assert.deepEqual(errors, []);
+  });
+
+  await step('the game recorded in the page re-plays to the same result in the headless runner', async () => {
+    const headless = join(dirname(serverBin), '..', 'src', 'zorvik-headless');
+    if (!existsSync(headless)) return;
+    const kept = await page.evaluate(() => {
+      const key = Object.keys(localStorage).find((k) => k.startsWith('zorvik/recordings/'));
+      return key ? [key, localStorage.getItem(key)] : null;
+    });
+    assert.ok(kept, 'the finished game was kept as a recording');
+    // The page keeps a file's bytes one character each.
+    const file = join(dir, 'page-game.zvr');
+    writeFileSync(file, Buffer.from([...kept[1]].map((c) => c.charCodeAt(0))));
+    const verdict = execFileSync(headless, ['--verify', file]).toString().trim();
+    const score = /_(\d+)\.zvr$/.exec(kept[0])[1];
+    assert.match(verdict, new RegExp(`^score=${score} .* match$`));
   });
 } finally {
   await browser.close();
