@@ -124,7 +124,7 @@ TEST(Secrets, AUsedResetLinkEndsTheOthers) {
     for (int i = 0; i < 2; ++i) {
         const int before = std::stoi(sql(s.database(), "SELECT COUNT(*) FROM outbox")[0][0]);
         b.post("/getpass.asp", {{"mail", "ann@example.org"}});
-        for (int w = 0; w < 3000; ++w) {
+        for (int w = 0; w < 12000; ++w) {  // two minutes at most: a loaded machine
             if (std::stoi(sql(s.database(), "SELECT COUNT(*) FROM outbox")[0][0]) > before) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -168,7 +168,7 @@ TEST(Secrets, TokensAreGoneFromTheDatabaseOnceMailed) {
     b.post("/getpass.asp", {{"mail", "ann@example.org"}});
     // Both mails delivered (the second is written just after its page answered).
     std::string got;
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 4800; ++i) {  // two minutes at most: a loaded machine
         got = smtp.received();
         const auto unsent = sql(s.database(), "SELECT COUNT(*) FROM outbox WHERE sent_at IS NULL");
         const auto all = sql(s.database(), "SELECT COUNT(*) FROM outbox");

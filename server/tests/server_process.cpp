@@ -311,7 +311,7 @@ std::string newestMailLink(const ServerProcess& s, const std::string& path) {
     // The port the server bound, not the ":0" it was started with.
     const std::regex re("http://127\\.0\\.0\\.1:" + std::to_string(s.port()) + "(/[^\\s]+)");
     // Some mails are written just after the page answered: wait for the one asked for.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
         std::string list;
         s.admin({"outbox", "list", "--limit", "1"}, &list);

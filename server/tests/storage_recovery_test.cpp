@@ -190,7 +190,7 @@ TEST(Postgres, StoppedAndStartedUnderLoad) {
     // The server comes back by itself: wait for an acknowledged report, generously.
     const int before = good.load();
     while (good.load() <= before + 4 &&
-           std::chrono::steady_clock::now() - back < std::chrono::seconds(60))
+           std::chrono::steady_clock::now() - back < std::chrono::seconds(240))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count();

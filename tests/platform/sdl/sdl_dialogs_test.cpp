@@ -24,12 +24,13 @@ using namespace zorvik;
 
 namespace {
 
-void pushKey(SDL_Scancode code, bool down) {
+void pushKey(SDL_Scancode code, bool down, Uint16 mod = 0) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = code;
     e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
 }
 
@@ -338,16 +339,9 @@ TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
         SDL_PushEvent(&e);
     };
     auto tap = [](SDL_Scancode code, Uint16 mod = 0) {
-        for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.scancode = code;
-            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-            e.key.keysym.mod = mod;
-            SDL_PushEvent(&e);
-            if (down) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
+        pushKey(code, true, mod);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        pushKey(code, false, mod);
     };
     auto type = [&](const std::string& text) {
         for (char c : text) {
@@ -381,16 +375,10 @@ TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                             }
                             type(password.substr(password.size() - 3));
-                            SDL_Event ctrl{};  // Ctrl+A tapped: all of it is chosen ...
-                            ctrl.type = SDL_KEYDOWN;
-                            ctrl.key.keysym.scancode = SDL_SCANCODE_LCTRL;
-                            ctrl.key.keysym.sym = SDLK_LCTRL;
-                            ctrl.key.keysym.mod = KMOD_LCTRL;
-                            SDL_PushEvent(&ctrl);
+                            // Ctrl+A tapped: all of it is chosen ...
+                            pushKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
                             tap(SDL_SCANCODE_A, KMOD_LCTRL);
-                            ctrl.type = SDL_KEYUP;
-                            ctrl.key.keysym.mod = 0;
-                            SDL_PushEvent(&ctrl);
+                            pushKey(SDL_SCANCODE_LCTRL, false);
                             type(password);  // ... and typed over
                             if (f + 1 < fields.size()) tap(SDL_SCANCODE_TAB);
                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -486,6 +474,7 @@ TEST_F(SdlDialogsTest, SlidersMoveWithTheKeysAndTabGoesToTheNext) {
                                     });
                                 } else if (m == platform::DialogMessage::Command) {
                                     if (id == platform::kIdCancel) {
+                                        pushKey(SDL_SCANCODE_ESCAPE, false);
                                         d.end(0);
                                         return;
                                     }
@@ -495,6 +484,41 @@ TEST_F(SdlDialogsTest, SlidersMoveWithTheKeysAndTabGoesToTheNext) {
     const std::vector<std::pair<uint16_t, std::string>> expected = {
         {1002, "55"}, {1002, "60"}, {1004, "45"}, {1004, "0"}};
     EXPECT_EQ(moves, expected);
+}
+
+// Full screen and back twice with F11, as the player toggles it; then a dialog still takes
+// Return and Escape.
+TEST_F(SdlDialogsTest, ReturnAndEscapeReachADialogAfterF11Twice) {
+    platform::Window& w = platform::window();
+    for (int i = 0; i < 4; ++i) {
+        pushKey(SDL_SCANCODE_F11, true);
+        pushKey(SDL_SCANCODE_F11, false);
+        platform::WindowEvent e;
+        while (w.pollEvent(e))
+            if (e.type == platform::WindowEvent::Type::MaximiseToggle) w.setFullScreen(i % 2 == 0);
+        std::vector<uint32_t> picture(400 * 300, 0xFF203040);
+        w.present(picture.data(), 400, 300, 0, 0);
+    }
+    EXPECT_FALSE(w.fullScreen());
+    platform::DialogTemplate t;
+    ASSERT_TRUE(platform::loadDialogTemplate(380, t));
+    std::vector<uint16_t> commands;
+    platform::dialogs().run(t,
+                            [&](platform::DialogHost& d, platform::DialogMessage m, uint16_t id) {
+                                if (m == platform::DialogMessage::Init) {
+                                    pushKey(SDL_SCANCODE_RETURN, true);
+                                } else if (m == platform::DialogMessage::Command) {
+                                    commands.push_back(id);
+                                    if (id == platform::kIdOk) {
+                                        pushKey(SDL_SCANCODE_RETURN, false);
+                                        pushKey(SDL_SCANCODE_ESCAPE, true);
+                                    } else {
+                                        pushKey(SDL_SCANCODE_ESCAPE, false);
+                                        d.end(0);
+                                    }
+                                }
+                            });
+    EXPECT_EQ(commands, (std::vector<uint16_t>{platform::kIdOk, platform::kIdCancel}));
 }
 
 }  // namespace
