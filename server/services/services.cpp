@@ -111,6 +111,9 @@ ServiceMetrics Services::metrics() const {
              d(v.timedOut)},
             {"zorvik_verify_failures_total", "counter",
              "Verifier runs that ended without a verdict (crashes).", d(v.failures)},
+            {"zorvik_verify_pending", "gauge",
+             "Verifications waiting or running in the shared queue, as this server last saw it.",
+             d(v.pending)},
             {"zorvik_verify_retries_total", "counter",
              "Verifications taken up again after a failed run or a lost server.", d(v.retries)},
         });

@@ -360,6 +360,7 @@ TEST_F(Verification, AVerifierThatCrashesIsRetriedABoundedNumberOfTimes) {
     EXPECT_EQ(settled("ann@example.org", 100), "refused: the verifier failed on it 3 times");
     EXPECT_EQ(metric("zorvik_verify_failures_total"), 3);
     EXPECT_EQ(metric("zorvik_verify_retries_total"), 2);
+    EXPECT_TRUE(eventually([&] { return metric("zorvik_verify_pending") == 0; }));
 }
 
 TEST_F(Verification, AServerThatDiesMidVerificationLosesNothing) {

@@ -72,6 +72,7 @@ VerifyCounters VerifierPool::counters() const {
     c.verified = n_.verified, c.mismatched = n_.mismatched, c.refused = n_.refused;
     c.timedOut = n_.timedOut, c.failures = n_.failures, c.retries = n_.retries;
     c.uploads = n_.uploads, c.uploadsRefused = n_.uploadsRefused;
+    c.pending = n_.pending;
     return c;
 }
 
@@ -102,6 +103,8 @@ bool VerifierPool::runOnce() {
         auto c = db_.lease();
         job = claimVerification(*c, owner_, unixNow(), config_.verifyLeaseSeconds,
                                 config_.verifyMaxAttempts);
+        // For /metrics, which answers without the database.
+        n_.pending = pendingVerifications(*c);
     }
     if (!job) return false;
     if (job->attempt > 1) ++n_.retries;

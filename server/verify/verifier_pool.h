@@ -26,6 +26,7 @@ struct VerifyCounters {
     std::uint64_t failures = 0;  // runs that ended without a verdict (a crash)
     std::uint64_t retries = 0;   // claims of a verification tried before
     std::uint64_t uploads = 0, uploadsRefused = 0;
+    std::int64_t pending = 0;  // rows waiting in the shared queue, as last seen
 };
 
 class VerifierPool {
@@ -59,6 +60,7 @@ private:
     struct Atomic {
         std::atomic<std::uint64_t> verified{0}, mismatched{0}, refused{0}, timedOut{0}, failures{0},
             retries{0}, uploads{0}, uploadsRefused{0};
+        std::atomic<std::int64_t> pending{0};
     };
     mutable Atomic n_;
     friend class RecordingService;
