@@ -12,34 +12,9 @@ headless=$2
 window_tool=$3
 out=$4
 work=$(mktemp -d)
-xpid=
-wmpid=
-zpid=
-mkdir -p "$out"
-rm -f "$out"/*.png
-
-cleanup() {
-  [ -n "$zpid" ] && kill -CONT "$zpid" 2>/dev/null && kill "$zpid" 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "record smoke: FAIL: $*" >&2
-  echo "--- program output:" >&2
-  cat "$work/out.txt" >&2 2>/dev/null
-  exit 1
-}
-
-command -v openbox >/dev/null 2>&1 || { echo "record smoke: needs openbox; skipped" >&2; exit 77; }
-source "$(dirname "$0")/../support/virtual_display.sh"
-start_virtual_display "$work" 1280x1024x24 ||
-  { echo "record smoke: Xvfb did not start; skipped" >&2; exit 77; }
-HOME="$work" openbox >"$work/wm.txt" 2>&1 &
-wmpid=$!
-sleep 0.7
+smoke_name="record smoke"
+screen=1280x1024x24
+source "$(dirname "$0")/../support/desktop_session.sh"
 
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 recordings=$work/data/zorvik/recordings
