@@ -63,7 +63,9 @@ if [ ! -f "$big/seeded" ]; then
   touch "$big/seeded"
 fi
 
-start_server "$big"
+# The seeded reports carry no recordings, so only "all" lists them: the page a player sees
+# once the lists are full.
+start_server "$big" --lists all
 base=http://127.0.0.1:$srv_port
 echo "machine: $(nproc) cores, load average $(load) at the start"
 echo "server: pid $srv_pid, defaults (Argon2id ops=2 mem=64 MiB); RSS idle $(rss "$srv_pid")"
