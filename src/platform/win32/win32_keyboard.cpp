@@ -1,22 +1,201 @@
 #include "platform/win32/win32_keyboard.h"
 
-#include <windows.h>
-
 namespace zorvik {
 
 namespace platform::win32 {
 
-int16_t Win32Keyboard::asyncKeyState(int key) {
-    if (key <= 0 || key > 255) return 0;
-    const uint16_t system = uint16_t(GetAsyncKeyState(key));
-    const size_t k = size_t(key);
-    uint16_t state = uint16_t((system & 0x8000u) | ((system & 1u) || latched[k] ? 1u : 0u));
-    latched[k] = false;
-    return int16_t(state);
+namespace {
+constexpr DWORD kConnected = 0;  // ERROR_SUCCESS
+// An empty slot is slow to ask on some systems; a controller plugged in is noticed within
+// this many milliseconds.
+constexpr ULONGLONG kEmptySlotsEvery = 1000;
+
+PadReader loadXInput() {
+    // The newest first; the oldest comes with every system that has XInput at all.
+    for (const wchar_t* name : {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"}) {
+        HMODULE library = LoadLibraryW(name);
+        if (!library) continue;
+        if (FARPROC f = GetProcAddress(library, "XInputGetState"))
+            return reinterpret_cast<PadReader>(reinterpret_cast<void*>(f));
+        FreeLibrary(library);
+    }
+    return nullptr;
+}
+// The keyboard that waits for a key, and the hook that shows it the keys first: in a modal
+// dialog the keys never reach the window's pump, and Enter or Escape would act on the dialog.
+Win32Keyboard* capturer = nullptr;
+HHOOK captureHookHandle = nullptr;
+}  // namespace
+
+PadButton padButtonForBit(WORD bit) {
+    switch (bit) {
+        case 0x0001: return PadButton::DpadUp;
+        case 0x0002: return PadButton::DpadDown;
+        case 0x0004: return PadButton::DpadLeft;
+        case 0x0008: return PadButton::DpadRight;
+        case 0x0010: return PadButton::Start;
+        case 0x0020: return PadButton::Back;
+        case 0x0100: return PadButton::LeftShoulder;
+        case 0x0200: return PadButton::RightShoulder;
+        case 0x1000: return PadButton::A;
+        case 0x2000: return PadButton::B;
+        case 0x4000: return PadButton::X;
+        case 0x8000: return PadButton::Y;
+        default: return PadButton::None;
+    }
 }
 
-void Win32Keyboard::pressed(int key) {
-    if (key > 0 && key <= 255) latched[size_t(key)] = true;
+int stickDirection(int before, int value) {
+    constexpr int kOn = 16000, kOff = 12000;
+    if (value <= -kOn) return -1;
+    if (value >= kOn) return 1;
+    if (value > -kOff && value < kOff) return 0;
+    return before;
+}
+
+Win32Keyboard::Win32Keyboard() : readPad(loadXInput()) {}
+
+void Win32Keyboard::keyMessage(int key, bool down, bool repeat) {
+    // A repeat tells nothing new; a key held since before the focus came reads as down
+    // through GetAsyncKeyState.
+    if (key <= 0 || key > 255 || (down && repeat)) return;
+    if (down && capturing) {
+        // The key that is being chosen in the controls dialog does not act on anything.
+        captured = key;
+        return;
+    }
+    state.key(key, down);
+}
+
+Win32Keyboard::~Win32Keyboard() { stopCapture(); }
+
+LRESULT CALLBACK Win32Keyboard::captureHook(int code, WPARAM wParam, LPARAM lParam) {
+    const bool keyDown = (lParam & (1L << 31)) == 0;
+    if (code == HC_ACTION && keyDown && capturer && capturer->capturing) {
+        const int key = int(wParam);
+        if ((lParam & (1L << 30)) == 0 && key > 0 && key <= 255) capturer->captured = key;
+        return 1;  // taken: the key acts on nothing
+    }
+    return CallNextHookEx(captureHookHandle, code, wParam, lParam);
+}
+
+void Win32Keyboard::beginKeyCapture() {
+    capturing = true;
+    captured = 0;
+    capturedPad = PadButton::None;
+    capturer = this;
+    if (!captureHookHandle)
+        captureHookHandle =
+            SetWindowsHookExW(WH_KEYBOARD, captureHook, nullptr, GetCurrentThreadId());
+}
+
+void Win32Keyboard::stopCapture() {
+    capturing = false;
+    if (capturer != this) return;
+    capturer = nullptr;
+    if (captureHookHandle) UnhookWindowsHookEx(captureHookHandle);
+    captureHookHandle = nullptr;
+}
+
+void Win32Keyboard::endKeyCapture() { stopCapture(); }
+
+int Win32Keyboard::capturedKey() {
+    const int k = captured;
+    if (k) stopCapture();
+    captured = 0;
+    return k;
+}
+
+PadButton Win32Keyboard::capturedPadButton() {
+    pollIfDue();
+    const PadButton b = capturedPad;
+    if (b != PadButton::None) stopCapture();
+    capturedPad = PadButton::None;
+    return b;
+}
+
+void Win32Keyboard::padChange(PadButton button, bool down) {
+    if (button == PadButton::None) return;
+    uint8_t& held = padHeld[size_t(button)];
+    if (down) {
+        if (held++ == 0) state.pad(button, true);
+    } else if (held > 0 && --held == 0) {
+        state.pad(button, false);
+    }
+}
+
+void Win32Keyboard::releaseSlot(Slot& slot) {
+    // Whatever it held is up now: a pulled cable must not leave a move held.
+    for (WORD bit = 1; bit != 0; bit = WORD(bit << 1))
+        if ((slot.buttons & bit) && !(slot.swallowed & bit)) padChange(padButtonForBit(bit), false);
+    moveStick(slot.stickX, 0, PadButton::StickLeft, PadButton::StickRight);
+    moveStick(slot.stickY, 0, PadButton::StickUp, PadButton::StickDown);
+    slot = Slot{};
+}
+
+void Win32Keyboard::readSlot(DWORD index, Slot& slot) {
+    PadReport report{};
+    if (readPad(index, &report) != kConnected) {
+        if (slot.connected) releaseSlot(slot);
+        return;
+    }
+    slot.connected = true;
+    const WORD changed = WORD(report.buttons ^ slot.buttons);
+    for (WORD bit = 1; bit != 0; bit = WORD(bit << 1)) {
+        if (!(changed & bit)) continue;
+        const bool isDown = (report.buttons & bit) != 0;
+        const PadButton b = padButtonForBit(bit);
+        if (isDown && capturing && b != PadButton::None) {
+            capturedPad = b;
+            slot.swallowed = WORD(slot.swallowed | bit);
+        } else if (!isDown && (slot.swallowed & bit)) {
+            slot.swallowed = WORD(slot.swallowed & ~bit);
+        } else {
+            padChange(b, isDown);
+        }
+    }
+    slot.buttons = report.buttons;
+    // Up is positive on this stick; negative is up for the game.
+    moveStick(slot.stickX, stickDirection(slot.stickX, report.leftX), PadButton::StickLeft,
+              PadButton::StickRight);
+    moveStick(slot.stickY, stickDirection(slot.stickY, -int(report.leftY)), PadButton::StickUp,
+              PadButton::StickDown);
+}
+
+void Win32Keyboard::moveStick(int& direction, int now, PadButton negative, PadButton positive) {
+    if (now == direction) return;
+    if (direction) padChange(direction < 0 ? negative : positive, false);
+    if (now) padChange(now < 0 ? negative : positive, true);
+    direction = now;
+}
+
+void Win32Keyboard::pollPads() { readSlots(true); }
+
+void Win32Keyboard::readSlots(bool emptyToo) {
+    if (!readPad) return;
+    for (DWORD i = 0; i < kPadSlots; ++i)
+        if (emptyToo || slots[i].connected) readSlot(i, slots[i]);
+}
+
+void Win32Keyboard::pollIfDue() {
+    // The game reads several keys per tick; one look at the controllers serves them all.
+    const ULONGLONG now = GetTickCount64();
+    if (polled && now == polledAt) return;
+    const bool emptyToo = !polled || now - emptySlotsAt >= kEmptySlotsEvery;
+    readSlots(emptyToo);
+    if (emptyToo) emptySlotsAt = now;
+    polledAt = now;
+    polled = true;
+}
+
+int16_t Win32Keyboard::asyncKeyState(int key) {
+    if (key <= 0 || key > 255) return 0;
+    pollIfDue();
+    int16_t s = state.read(key);
+    // A key held since before the window had the focus sent it no key-down.
+    if (!(s & 0x8000) && (GetAsyncKeyState(state.physicalFor(key)) & 0x8000))
+        s = int16_t(uint16_t(s) | 0x8000u);
+    return s;
 }
 
 }  // namespace platform::win32

@@ -26,10 +26,17 @@ void Win32Window::pump() {
             events.push_back({WindowEvent::Type::Close, 0, 0});
             continue;
         }
-        // Every key-down, whichever child has the focus; Alt+Enter is the full-screen
+        // Every key message, whichever child has the focus; Alt+Enter is the full-screen
         // switch, not a Return for the game.
-        const bool first = (msg.lParam & (1L << 30)) == 0;
-        if (keyboard && first && msg.message == WM_KEYDOWN) keyboard->pressed(int(msg.wParam));
+        if (keyboard) {
+            const bool repeat = (msg.lParam & (1L << 30)) != 0;
+            const int key = int(msg.wParam);
+            if (msg.message == WM_KEYDOWN ||
+                (msg.message == WM_SYSKEYDOWN && msg.wParam != VK_RETURN))
+                keyboard->keyMessage(key, true, repeat);
+            else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+                keyboard->keyMessage(key, false, false);
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -63,6 +70,8 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE: events.push_back({T::Close, 0, 0}); return 0;
         case WM_ACTIVATE:
+            // The key-up messages of keys held now go to the next window.
+            if (LOWORD(wParam) == WA_INACTIVE && keyboard) keyboard->focusLost();
             events.push_back({LOWORD(wParam) == WA_INACTIVE ? T::Deactivated : T::Activated, 0, 0});
             break;
         case WM_SIZE:
