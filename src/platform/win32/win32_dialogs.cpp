@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,11 +198,6 @@ public:
         while (PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {}
         while (PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
     }
-    void setIdle(std::function<void()> f) override {
-        idle = std::move(f);
-        // A few times a frame: the controls dialog waits on a key or a controller button.
-        if (hwnd) SetTimer(hwnd, kIdleTimer, 15, nullptr);
-    }
     void setReadOnlyColours(const ReadOnlyColours& c) override {
         colours = c;
         freeBrushes();
@@ -248,10 +242,6 @@ public:
                 // Before the dialog paints itself, which the default procedure then does.
                 if (!self->ended) self->proc(*self, DialogMessage::Paint, 0);
                 return FALSE;
-            case WM_TIMER:
-                if (wParam != kIdleTimer) return FALSE;
-                if (self->idle && !self->ended) self->idle();
-                return TRUE;
             case WM_CTLCOLORSTATIC: return self->readOnlyColour(WPARAM(wParam), HWND(lParam));
             default: return FALSE;
         }
@@ -306,8 +296,6 @@ private:
     bool ready = false;
     bool focusSet = false;
     bool ended = false;
-    static constexpr UINT_PTR kIdleTimer = 1;
-    std::function<void()> idle;
 };
 
 class Win32Dialogs : public Dialogs {

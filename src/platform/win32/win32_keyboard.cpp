@@ -21,10 +21,6 @@ PadReader loadXInput() {
     }
     return nullptr;
 }
-// The keyboard that waits for a key, and the hook that shows it the keys first: in a modal
-// dialog the keys never reach the window's pump, and Enter or Escape would act on the dialog.
-Win32Keyboard* capturer = nullptr;
-HHOOK captureHookHandle = nullptr;
 }  // namespace
 
 PadButton padButtonForBit(WORD bit) {
@@ -67,41 +63,15 @@ void Win32Keyboard::keyMessage(int key, bool down, bool repeat) {
     state.key(key, down);
 }
 
-Win32Keyboard::~Win32Keyboard() { stopCapture(); }
-
-LRESULT CALLBACK Win32Keyboard::captureHook(int code, WPARAM wParam, LPARAM lParam) {
-    const bool keyDown = (lParam & (1L << 31)) == 0;
-    if (code == HC_ACTION && keyDown && capturer && capturer->capturing) {
-        const int key = int(wParam);
-        if ((lParam & (1L << 30)) == 0 && key > 0 && key <= 255) capturer->captured = key;
-        return 1;  // taken: the key acts on nothing
-    }
-    return CallNextHookEx(captureHookHandle, code, wParam, lParam);
-}
-
 void Win32Keyboard::beginKeyCapture() {
     capturing = true;
     captured = 0;
     capturedPad = PadButton::None;
-    capturer = this;
-    if (!captureHookHandle)
-        captureHookHandle =
-            SetWindowsHookExW(WH_KEYBOARD, captureHook, nullptr, GetCurrentThreadId());
 }
-
-void Win32Keyboard::stopCapture() {
-    capturing = false;
-    if (capturer != this) return;
-    capturer = nullptr;
-    if (captureHookHandle) UnhookWindowsHookEx(captureHookHandle);
-    captureHookHandle = nullptr;
-}
-
-void Win32Keyboard::endKeyCapture() { stopCapture(); }
 
 int Win32Keyboard::capturedKey() {
     const int k = captured;
-    if (k) stopCapture();
+    if (k) capturing = false;
     captured = 0;
     return k;
 }
@@ -109,7 +79,7 @@ int Win32Keyboard::capturedKey() {
 PadButton Win32Keyboard::capturedPadButton() {
     pollIfDue();
     const PadButton b = capturedPad;
-    if (b != PadButton::None) stopCapture();
+    if (b != PadButton::None) capturing = false;
     capturedPad = PadButton::None;
     return b;
 }

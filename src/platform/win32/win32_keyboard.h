@@ -41,9 +41,6 @@ public:
     Win32Keyboard();
     // Reads controllers through `reader` (null: none), for the tests.
     explicit Win32Keyboard(PadReader reader) : readPad(reader) {}
-    ~Win32Keyboard() override;
-    Win32Keyboard(const Win32Keyboard&) = delete;
-    Win32Keyboard& operator=(const Win32Keyboard&) = delete;
 
     int16_t asyncKeyState(int key) override;
     void setControls(const Controls& controls) override { state.setControls(controls); }
@@ -51,7 +48,7 @@ public:
     void beginKeyCapture() override;
     int capturedKey() override;
     PadButton capturedPadButton() override;
-    void endKeyCapture() override;
+    void endKeyCapture() override { capturing = false; }
 
     // A key message taken from the queue (repeats included: they keep the key down).
     void keyMessage(int key, bool down, bool repeat);
@@ -74,8 +71,6 @@ private:
     void moveStick(int& direction, int now, PadButton negative, PadButton positive);
     void padChange(PadButton button, bool down);
     void pollIfDue();
-    void stopCapture();
-    static LRESULT CALLBACK captureHook(int code, WPARAM wParam, LPARAM lParam);
 
     ControlState state;
     PadReader readPad = nullptr;
