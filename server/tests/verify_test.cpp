@@ -377,9 +377,12 @@ TEST_F(Verification, AServerThatDiesMidVerificationLosesNothing) {
     {
         auto db = Database::open(config.database, 1);
         auto c = db->lease();
-        ASSERT_TRUE(claimVerification(*c, "dead-server", unixNow(), 1, 3));
+        // One moment for both claims: on a slow machine the second would otherwise come
+        // after the one-second lease and rightly take the row.
+        const std::int64_t now = unixNow();
+        ASSERT_TRUE(claimVerification(*c, "dead-server", now, 1, 3));
         // Claimed: nobody else gets it while the lease runs.
-        EXPECT_FALSE(claimVerification(*c, "other", unixNow(), 1, 3));
+        EXPECT_FALSE(claimVerification(*c, "other", now, 1, 3));
     }
     Config second = config;
     second.verifyWorkers = 1;

@@ -225,7 +225,8 @@ namespace {
 bool keepsRecordingOnShow(uint16_t id) {
     return (id >= command::kZoom1 && id <= command::kZoomLast) || id == command::kZoomIn ||
            id == command::kZoomOut || id == command::kZoomReset || id == command::kFillScreen ||
-           id == command::kScreenshot || id == command::kSoundEffects || id == command::kVolume;
+           id == command::kScreenshot || id == command::kSoundEffects || id == command::kVolume ||
+           id == command::kAttractSound;
 }
 
 }  // namespace

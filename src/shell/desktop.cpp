@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "shell/commands.h"
 #include "shell/settings_store.h"
+#include "shell/watching.h"
 #include "ui/command_ids.h"
 #include "ui/controls_dialog.h"
 #include "ui/main_window.h"
@@ -147,6 +148,7 @@ void loadDesktopSettings(MainWindow& w) {
     zoomListLargest = 0;
     w.fillScreen = readValue(kFillValue, value) && value == 1;
     autoPause = !readValue(kAutoPauseValue, value) || value != 0;
+    attractSound = readValue(kAttractSoundValue, value) && value == 1;
     platform::Controls controls = platform::Controls::defaults();
     if (const char* text = settings.readString(kControlsValue)) {
         if (!platform::Controls::decode(text, controls)) {
@@ -194,6 +196,7 @@ void setUpDesktopMenu(MainWindow& w) {
     showZoom();
     check(command::kFillScreen, w.fillScreen);
     check(command::kAutoPause, autoPause);
+    check(command::kAttractSound, attractSound);
     check(command::kPause, false);
 }
 
@@ -267,6 +270,11 @@ bool desktopCommand(uint16_t id) {
             autoPause = !autoPause;
             check(command::kAutoPause, autoPause);
             settings.writeDword(kAutoPauseValue, autoPause ? 1u : 0u);
+            return true;
+        case command::kAttractSound:
+            attractSound = !attractSound;
+            check(command::kAttractSound, attractSound);
+            settings.writeDword(kAttractSoundValue, attractSound ? 1u : 0u);
             return true;
         case command::kScreenshot: takeScreenshot(); return true;
         case command::kControls: {

@@ -20,10 +20,11 @@ bool gamePaused();
 void desktopNote(const std::string& text);
 
 // The settings values (dwords unless said).
-constexpr const char* kZoomValue = "zoom";              // 0 or absent: the largest that fits
-constexpr const char* kFullScreenValue = "fullscreen";  // 1: start in full screen
-constexpr const char* kFillValue = "fillscreen";        // 1: full screen fills the display
-constexpr const char* kAutoPauseValue = "autopause";    // 0: no pause in the background
-constexpr const char* kControlsValue = "controls";      // string, see Controls::encode
+constexpr const char* kZoomValue = "zoom";                  // 0 or absent: the largest that fits
+constexpr const char* kFullScreenValue = "fullscreen";      // 1: start in full screen
+constexpr const char* kFillValue = "fillscreen";            // 1: full screen fills the display
+constexpr const char* kAutoPauseValue = "autopause";        // 0: no pause in the background
+constexpr const char* kAttractSoundValue = "attractsound";  // 1: the attract mode plays sound
+constexpr const char* kControlsValue = "controls";          // string, see Controls::encode
 
 }  // namespace zorvik

@@ -23,6 +23,7 @@
 namespace zorvik {
 
 Watching* watching = nullptr;
+bool attractSound = false;
 
 namespace {
 
@@ -90,6 +91,8 @@ bool Watching::pass() {
         if (pressed(platform::vk::Space) && paused) stepOnce = true;
         // Sound as in the game, but not in a blur of ticks.
         soundOn = soundEffectsOn && speed <= 2 && !paused;
+    } else {
+        soundOn = soundEffectsOn && attractSound;
     }
     if (stopped) return false;
     uint32_t ticks = 0;

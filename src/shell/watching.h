@@ -18,7 +18,7 @@ class Replay;
 // player's game (paused, so its play time and stopwatch do not count the watching) and
 // takes the keys: Esc stops, Left and Right change the speed (1x, 2x, 4x, 8x), P pauses,
 // Space steps one tick while paused. The title's attract mode leaves the player's game
-// running underneath, quiet and without keys of its own: the first key the player's game
+// running underneath, quiet unless the player asked for its sound, and without keys of its own: the first key the player's game
 // reads ends it and acts on the title as always.
 class Watching {
 public:
@@ -76,6 +76,8 @@ void stopWatching();
 // not run in this pass (a watched recording freezes it).
 bool watchingPass();
 
+// Whether the attract mode plays the game's sound effects (a setting, off by default).
+extern bool attractSound;
 // How long the title waits for a key before the attract mode starts, milliseconds.
 constexpr uint32_t kAttractIdleMs = 30000;
 // The program ends: nothing is shown any more and the title's idle time starts afresh.

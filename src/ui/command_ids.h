@@ -17,8 +17,8 @@ constexpr uint16_t kSendGame = 40031;
 constexpr uint16_t kMakerSite = 40010;
 constexpr uint16_t kClientSite = 40009;
 constexpr uint16_t kSoundEffects = 40034;
-constexpr uint16_t kVolume = 40071;      // Settings → Volume…
-constexpr uint16_t kHighScores = 40072;  // Info → High scores
+constexpr uint16_t kVolume = 40071;          // Settings → Volume…
+constexpr uint16_t kHighScores = 40072;      // Info → High scores
 constexpr uint16_t kWatchRecording = 40073;  // Game → Watch a recording…
 // The desktop's own: zoom (kZoom1 + n - 1 is n×), full screen, pause, controls, screenshot.
 constexpr uint16_t kZoom1 = 40201;
@@ -31,6 +31,7 @@ constexpr uint16_t kPause = 40224;
 constexpr uint16_t kAutoPause = 40225;
 constexpr uint16_t kControls = 40226;
 constexpr uint16_t kScreenshot = 40227;
+constexpr uint16_t kAttractSound = 40228;  // Settings → Sound in the attract mode
 }  // namespace command
 
 }  // namespace zorvik

@@ -29,6 +29,7 @@
 #include "shell/headless/key_script.h"
 #include "shell/settings_store.h"
 #include "shell/shell_state.h"
+#include "shell/watching.h"
 #include "ui/command_ids.h"
 
 using namespace zorvik;
@@ -395,3 +396,58 @@ TEST_F(DesktopTest, ControlsDialogChangesByPressingRefusesConflictsAndIsKept) {
 }
 
 }  // namespace
+
+// The attract mode is quiet unless its switch is on; then its game sounds as a replay at
+// 1x does. The switch is kept for the next start.
+TEST_F(DesktopTest, TheAttractModeSoundsOnlyWithItsSwitchOnAndTheSwitchIsKept) {
+    using platform::headless::AudioEvent;
+    // The clips started in `passes` passes of the attract mode.
+    auto clipsPlayed = [&](int passes) {
+        const size_t before = backend().audio->events.size();
+        for (int i = 0; i < passes; ++i) {
+            tick();
+            EXPECT_NE(watching, nullptr) << i;
+        }
+        int played = 0;
+        for (size_t i = before; i < backend().audio->events.size(); ++i) {
+            const AudioEvent::Kind k = backend().audio->events[i].kind;
+            played += k == AudioEvent::Kind::Play || k == AudioEvent::Kind::SimplePlay;
+        }
+        return played;
+    };
+    start();
+    platform::MenuItem* item = backend().window->menu()->findById(command::kAttractSound);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text, "Sound in the attract mode");
+    EXPECT_FALSE(item->checked);
+    ASSERT_GE(until([] { return watching != nullptr; }), 0);
+    EXPECT_EQ(clipsPlayed(400), 0);
+
+    // Switched on from the menu during the attract mode: it goes on, now with its sound.
+    backend().window->chooseMenu(command::kAttractSound);
+    tick();
+    ASSERT_NE(watching, nullptr);
+    EXPECT_TRUE(backend().window->menu()->findById(command::kAttractSound)->checked);
+    EXPECT_EQ(settings.readDword(kAttractSoundValue), 1u);
+    EXPECT_GT(clipsPlayed(400), 0);
+
+    // The next start reads it back, and its attract mode sounds from the first tick.
+    session.reset();
+    start(4242, [](platform::headless::Backend& b) {
+        bool created = false;
+        char path[100];
+        buildSettingsPath("Zorvik", path, sizeof path);
+        auto key = b.registry->createKey(path, &created);
+        const uint8_t on[4] = {1, 0, 0, 0};
+        b.registry->setValue(key, kAttractSoundValue, platform::RegistryType::Dword, on, 4);
+        b.registry->closeKey(key);
+    });
+    EXPECT_TRUE(backend().window->menu()->findById(command::kAttractSound)->checked);
+    ASSERT_GE(until([] { return watching != nullptr; }), 0);
+    EXPECT_GT(clipsPlayed(400), 0);
+    // Switched off again: quiet.
+    backend().window->chooseMenu(command::kAttractSound);
+    tick();
+    EXPECT_EQ(settings.readDword(kAttractSoundValue), 0u);
+    EXPECT_EQ(clipsPlayed(400), 0);
+}

@@ -384,10 +384,12 @@ TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
                         }
                         tap(SDL_SCANCODE_RETURN);
-                        // Should Return be lost, Escape ends the dialog after a while.
-                        for (int i = 0; i < 40 && !ended; ++i) {
+                        // Should Return be lost, Escape ends the dialog, but only after a
+                        // generous wait: an Escape sent while a slow machine is still taking
+                        // the Return would end the next dialog instead.
+                        for (int i = 0; i < 160 && !ended; ++i) {
                             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                            if (!ended) tap(SDL_SCANCODE_ESCAPE);
+                            if (!ended && i >= 80) tap(SDL_SCANCODE_ESCAPE);
                         }
                     });
                 } else if (m == platform::DialogMessage::Command &&
@@ -399,7 +401,7 @@ TEST_F(SdlDialogsTest, AFastTypistLosesNoKeyInAnyEditField) {
             });
         typist.join();
         // Whatever is still queued goes before the next dialog.
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 10; ++i)
             static_cast<platform::sdl::SdlWindow&>(platform::window()).modalFrame([] {});
         for (uint16_t f : fields) EXPECT_EQ(typed[f], password) << "field " << f;
     }
