@@ -128,6 +128,13 @@ CREATE TABLE verified_best (
 );
 CREATE INDEX verified_best_rank ON verified_best(period, score DESC, reached_at, member_id);
 )",
+    // 4: the fingerprint of each verified game's play (from the verifier), so that a copy
+    // of a registered game counts once however its bytes differ. Unique: two servers
+    // verifying copies at once cannot both store theirs (NULLs, the unverified, do not meet).
+    R"(
+ALTER TABLE verifications ADD COLUMN game_digest TEXT;
+CREATE UNIQUE INDEX verifications_same_play ON verifications(game_digest);
+)",
 };
 
 std::string forDialect(std::string sql, Dialect d) {
