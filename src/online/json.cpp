@@ -60,8 +60,8 @@ private:
     char peek() const { return atEnd() ? '\0' : text[pos]; }
 
     void space() {
-        while (!atEnd() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' ||
-                            text[pos] == '\r'))
+        while (!atEnd() &&
+               (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
             ++pos;
     }
 
@@ -77,8 +77,14 @@ private:
             case '{': return object(out, depth);
             case '[': return array(out, depth);
             case '"': out.type = Value::Type::String; return string(out.text);
-            case 't': out.type = Value::Type::Bool; out.boolean = true; return literal("true");
-            case 'f': out.type = Value::Type::Bool; out.boolean = false; return literal("false");
+            case 't':
+                out.type = Value::Type::Bool;
+                out.boolean = true;
+                return literal("true");
+            case 'f':
+                out.type = Value::Type::Bool;
+                out.boolean = false;
+                return literal("false");
             case 'n': out.type = Value::Type::Null; return literal("null");
             default: out.type = Value::Type::Number; return number(out.text);
         }
@@ -212,7 +218,8 @@ private:
             if (atEnd()) return fail("a string is not closed");
             const char c = text[pos++];
             if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in a string");
+            if (static_cast<unsigned char>(c) < 0x20)
+                return fail("a control character in a string");
             if (c != '\\') {
                 out += c;
                 continue;

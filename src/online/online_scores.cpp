@@ -76,9 +76,9 @@ bool readEntry(const json::Value& e, OnlineEntry& out, std::string& why) {
     out.date = date->text;
     out.verdict = windowText(verdict->text, 16);
     // Only the API's own recording paths are ever asked for; any other is none.
-    out.recording =
-        recording && recording->isString() && isRecordingPath(recording->text) ? recording->text
-                                                                                : "";
+    out.recording = recording && recording->isString() && isRecordingPath(recording->text)
+                        ? recording->text
+                        : "";
     return true;
 }
 
@@ -100,7 +100,9 @@ bool keptBody(std::string_view bytes, size_t& at, std::string_view word, std::st
     std::string length;
     if (!keptLine(bytes, at, word, length) || !isDigits(length) || length.size() > 6) return false;
     const size_t n = size_t(std::strtoul(length.c_str(), nullptr, 10));
-    if (n > platform::kNetReplyLimit || bytes.size() - at < n + 1 || bytes[at + n] != '\n')
+    // One way to write each number: the file reads back to the same bytes.
+    if (std::to_string(n) != length || n > platform::kNetReplyLimit || bytes.size() - at < n + 1 ||
+        bytes[at + n] != '\n')
         return false;
     body = std::string(bytes.substr(at, n));
     at += n + 1;
@@ -295,9 +297,10 @@ bool decodeKeptScores(std::string_view bytes, OnlineScores& out) {
     if (!keptLine(bytes, at, "server", out.server) || !keptLine(bytes, at, "fetched", fetched))
         return false;
     const bool negative = !fetched.empty() && fetched[0] == '-';
-    if (!isDigits(std::string_view(fetched).substr(negative ? 1 : 0)) || fetched.size() > 19)
+    if (!isDigits(std::string_view(fetched).substr(negative ? 1 : 0)) || fetched.size() > 20)
         return false;
     out.fetchedAt = std::strtoll(fetched.c_str(), nullptr, 10);
+    if (std::to_string(out.fetchedAt) != fetched) return false;
     if (!keptBody(bytes, at, "week", out.weekBody) || !keptBody(bytes, at, "all", out.allBody) ||
         at != bytes.size())
         return false;
@@ -320,8 +323,8 @@ FetchResult fetchOnlineScores(int64_t now) {
     const Part parts[] = {{"week", &r.scores.weekBody, &r.scores.week},
                           {"all", &r.scores.allBody, &r.scores.all}};
     for (const Part& part : parts) {
-        const std::string path = std::string(kListsPath) + part.period +
-                                 "&limit=" + std::to_string(kOnlineRows);
+        const std::string path =
+            std::string(kListsPath) + part.period + "&limit=" + std::to_string(kOnlineRows);
         if (!exchange.get(path, platform::kNetReplyLimit, *part.body, r.detail)) {
             r.outcome = FetchOutcome::Unreachable;
             return r;

@@ -69,7 +69,7 @@ enum class FetchOutcome {
 
 struct FetchResult {
     FetchOutcome outcome = FetchOutcome::Fresh;
-    std::string detail;  // the library's failure, the reader's reason or the server's words
+    std::string detail;   // the library's failure, the reader's reason or the server's words
     OnlineScores scores;  // when Fresh
 };
 

@@ -67,10 +67,9 @@ public:
         const std::string server = config.scoreServer;
         if (!server.empty())
             d.setItemText(item::kOnlineStatus, fillText(text("[online_loading]"), {server}));
-        const FetchResult r = server.empty() ? FetchResult{FetchOutcome::NoServer, {}, {}}
-                                             : whileBusy(d, [&] {
-                                                   return fetchOnlineScores(nowOf(hooks));
-                                               });
+        const FetchResult r = server.empty()
+                                  ? FetchResult{FetchOutcome::NoServer, {}, {}}
+                                  : whileBusy(d, [&] { return fetchOnlineScores(nowOf(hooks)); });
         if (r.outcome == FetchOutcome::Fresh) {
             shown = r.scores;
             showing = true;
@@ -81,8 +80,10 @@ public:
                                                    ? text("[online_verified_only]")
                                                    : text("[online_all_listed]"));
         } else {
-            if (!r.detail.empty())
-                std::fprintf(stderr, "zorvik: online high scores: %s\n", r.detail.c_str());
+            // What the player is told, and for an answer that is not the lists, why not.
+            std::string said = reasonLine(r);
+            if (r.outcome == FetchOutcome::BadAnswer) said += " (" + r.detail + ")";
+            std::fprintf(stderr, "zorvik: online high scores: %s\n", said.c_str());
             showing = !server.empty() && loadKeptScores(server, shown);
             if (showing) {
                 show(d);
@@ -106,9 +107,8 @@ public:
         // One download at a time: a Watch pressed while one runs does nothing.
         if (!entry || downloading) return;
         downloading = true;
-        d.setItemText(item::kOnlineStatus,
-                      fillText(text("[online_downloading]"),
-                               {entry->name, std::to_string(entry->score)}));
+        d.setItemText(item::kOnlineStatus, fillText(text("[online_downloading]"),
+                                                    {entry->name, std::to_string(entry->score)}));
         std::vector<uint8_t> file;
         std::string why;
         const bool fetched =
