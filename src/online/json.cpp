@@ -6,7 +6,7 @@ namespace zorvik::online::json {
 const Value* Value::find(std::string_view key) const {
     if (type != Type::Object) return nullptr;
     for (const auto& m : members)
-        if (m.first == key) return &m.second;
+        if (m.key == key) return &m.value;
     return nullptr;
 }
 
@@ -108,8 +108,8 @@ private:
             if (peek() != ':') return fail("a colon must follow a member's name");
             ++pos;
             space();
-            out.members.emplace_back(std::move(key), Value{});
-            if (!value(out.members.back().second, depth + 1)) return false;
+            out.members.push_back(Member{std::move(key), Value{}});
+            if (!value(out.members.back().value, depth + 1)) return false;
             space();
             if (peek() == ',') {
                 ++pos;

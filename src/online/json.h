@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace zorvik::online::json {
 
 // Deeper nesting than this is refused: no reply of the API comes near it.
 inline constexpr int kMaxDepth = 32;
+
+struct Member;
 
 struct Value {
     enum class Type : uint8_t { Null, Bool, Number, String, Array, Object };
@@ -21,7 +22,7 @@ struct Value {
     // String: the decoded text, UTF-8 (escapes resolved); Number: the literal as written.
     std::string text;
     std::vector<Value> items;                            // Array
-    std::vector<std::pair<std::string, Value>> members;  // Object, in the text's order
+    std::vector<Member> members;  // Object, in the text's order
 
     bool isNull() const { return type == Type::Null; }
     bool isString() const { return type == Type::String; }
@@ -32,6 +33,11 @@ struct Value {
     // A number without fraction or exponent between `lo` and `hi` into `out`; false for
     // anything else (a string of digits included).
     bool integer(int64_t lo, int64_t hi, int64_t& out) const;
+};
+
+struct Member {
+    std::string key;
+    Value value;
 };
 
 // Parses exactly one JSON value, with only white space around it. False with a reason

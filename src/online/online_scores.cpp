@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "online/config.h"
 #include "online/http.h"
@@ -345,7 +346,10 @@ bool loadKeptScores(const std::string& server, OnlineScores& out) {
     if (!data || data->read(kOnlineScoresFile, bytes, kMaxKeptBytes) != platform::FileRead::Read ||
         bytes.size() > kMaxKeptBytes)
         return false;
-    return decodeKeptScores(bytes, out) && out.server == baseOf(server);
+    OnlineScores kept;
+    if (!decodeKeptScores(bytes, kept) || kept.server != baseOf(server)) return false;
+    out = std::move(kept);
+    return true;
 }
 
 bool keepScores(const OnlineScores& scores) {

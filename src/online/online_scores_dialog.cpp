@@ -61,9 +61,8 @@ public:
 
     void init(DialogHost& d) {
         d.setCaption(text("[online_head]"));
-        d.setItemText(item::kWeekTitle, text("[online_week_plain]"));
-        d.setItemText(item::kAllTitle, text("[online_all]"));
         d.setItemText(platform::kIdOk, text("[ok]"));
+        showList(d);
         const std::string server = config.scoreServer;
         if (!server.empty())
             d.setItemText(item::kOnlineStatus, fillText(text("[online_loading]"), {server}));
@@ -75,7 +74,6 @@ public:
             showing = true;
             if (!keepScores(shown))
                 std::fprintf(stderr, "zorvik: the online high scores could not be kept\n");
-            show(d);
             d.setItemText(item::kOnlineStatus, shown.week.lists == "verified"
                                                    ? text("[online_verified_only]")
                                                    : text("[online_all_listed]"));
@@ -86,7 +84,6 @@ public:
             std::fprintf(stderr, "zorvik: online high scores: %s\n", said.c_str());
             showing = !server.empty() && loadKeptScores(server, shown);
             if (showing) {
-                show(d);
                 const std::string age = ageText(nowOf(hooks) - shown.fetchedAt);
                 d.setItemText(item::kOnlineStatus,
                               fillText(text("[online_as_of]"), {age, reasonLine(r)}));
@@ -95,12 +92,18 @@ public:
                               fillText(text("[online_none]"), {reasonLine(r)}));
             }
         }
+        showList(d);
         d.setFocus(platform::kIdOk);
     }
 
     void command(DialogHost& d, uint16_t id) {
         if (id == platform::kIdOk || id == platform::kIdCancel) {
             d.end(0);
+            return;
+        }
+        if (id == item::kOtherList) {
+            allTime = !allTime;
+            showList(d);
             return;
         }
         const OnlineEntry* entry = watchable(id);
@@ -126,48 +129,50 @@ public:
     }
 
 private:
-    void showList(DialogHost& d, const OnlineList& list, uint16_t base, const char* empty) {
-        if (list.entries.empty()) d.setItemText(uint16_t(base + column::kName), text(empty));
-        for (size_t r = 0; r < list.entries.size() && r < size_t(kOnlineRows); ++r) {
-            const OnlineEntry& e = list.entries[r];
-            const auto cell = [&](uint16_t c) { return uint16_t(base + 10 * r + c); };
-            d.setItemText(cell(column::kRank), std::to_string(e.rank) + ".");
-            d.setItemText(cell(column::kName), e.name);
-            d.setItemText(cell(column::kScore), std::to_string(e.score));
-            d.setItemText(cell(column::kLevel), std::to_string(e.level));
-            d.setItemText(cell(column::kDate), e.date);
-            d.setItemText(cell(column::kVerdict), e.verdict);
-            if (!e.recording.empty()) d.setItemText(cell(column::kWatch), text("[hiscore_watch]"));
-        }
-    }
+    const OnlineList& list() const { return allTime ? shown.all : shown.week; }
 
-    void show(DialogHost& d) {
-        if (!shown.week.week.empty())
-            d.setItemText(item::kWeekTitle, fillText(text("[online_week]"), {shown.week.week}));
-        showList(d, shown.week, item::kWeekCells, "[online_week_empty]");
-        showList(d, shown.all, item::kAllCells, "[online_all_empty]");
+    // The list chosen, its title, and the button that shows the other one.
+    void showList(DialogHost& d) {
+        if (allTime)
+            d.setItemText(item::kListTitle, text("[online_all]"));
+        else if (shown.week.week.empty())
+            d.setItemText(item::kListTitle, text("[online_week_plain]"));
+        else
+            d.setItemText(item::kListTitle, fillText(text("[online_week]"), {shown.week.week}));
+        d.setItemText(item::kOtherList, text(allTime ? "[online_show_week]" : "[online_show_all]"));
+        const std::vector<OnlineEntry>& entries = list().entries;
+        for (size_t r = 0; r < size_t(kOnlineRows); ++r) {
+            const auto cell = [&](uint16_t c) { return uint16_t(item::kOnlineCells + 10 * r + c); };
+            const OnlineEntry* e = r < entries.size() ? &entries[r] : nullptr;
+            d.setItemText(cell(column::kRank), e ? std::to_string(e->rank) + "." : "");
+            d.setItemText(cell(column::kName), e ? e->name : "");
+            d.setItemText(cell(column::kScore), e ? std::to_string(e->score) : "");
+            d.setItemText(cell(column::kLevel), e ? std::to_string(e->level) : "");
+            d.setItemText(cell(column::kDate), e ? e->date : "");
+            d.setItemText(cell(column::kVerdict), e ? e->verdict : "");
+            d.setItemText(cell(column::kWatch),
+                          e && !e->recording.empty() ? text("[hiscore_watch]") : "");
+        }
+        if (showing && entries.empty())
+            d.setItemText(uint16_t(item::kOnlineCells + column::kName),
+                          text(allTime ? "[online_all_empty]" : "[online_week_empty]"));
     }
 
     // The shown entry whose Watch button `id` is, when it has a recording.
     const OnlineEntry* watchable(uint16_t id) const {
-        if (!showing) return nullptr;
-        const struct {
-            uint16_t base;
-            const OnlineList& list;
-        } lists[] = {{item::kWeekCells, shown.week}, {item::kAllCells, shown.all}};
-        for (const auto& l : lists) {
-            if (id < l.base || (id - l.base) % 10 != column::kWatch) continue;
-            const size_t r = size_t(id - l.base) / 10;
-            if (r < l.list.entries.size() && r < size_t(kOnlineRows) &&
-                !l.list.entries[r].recording.empty())
-                return &l.list.entries[r];
-        }
-        return nullptr;
+        if (!showing || id < item::kOnlineCells || (id - item::kOnlineCells) % 10 != column::kWatch)
+            return nullptr;
+        const size_t r = size_t(id - item::kOnlineCells) / 10;
+        const std::vector<OnlineEntry>& entries = list().entries;
+        if (r >= entries.size() || r >= size_t(kOnlineRows) || entries[r].recording.empty())
+            return nullptr;
+        return &entries[r];
     }
 
     const OnlineScoresHooks& hooks;
     OnlineScores shown;
     bool showing = false;
+    bool allTime = false;
     bool downloading = false;
 };
 

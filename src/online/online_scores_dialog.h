@@ -1,9 +1,10 @@
 #pragma once
-// Info → Online high scores (template 143): this week's and the all-time top ten of the
-// score server. The lists load when the dialog opens ("Loading..." on its status line, the
-// window painting on while the exchange blocks); when the server cannot be reached the last
-// good answer is shown with its age, and a game offline says so. A listed game's Watch
-// downloads its recording and hands it to the program to play.
+// Info → Online high scores (template 143): the score server's top ten of this week, and
+// at a press of the button beside its title, of all time. The lists load when the dialog
+// opens ("Loading..." on its status line, the window painting on while the exchange
+// blocks); when the server cannot be reached the last good answer is shown with its age,
+// and a game offline says so. A listed game's Watch downloads its recording and hands it to
+// the program to play.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,11 +16,10 @@ inline constexpr uint32_t kOnlineScoresDialog = 143;
 
 // Control identifiers of the template.
 namespace item {
-inline constexpr uint16_t kWeekTitle = 1800;
-inline constexpr uint16_t kAllTitle = 1801;
+inline constexpr uint16_t kListTitle = 1800;
+inline constexpr uint16_t kOtherList = 1801;  // shows the other list
 inline constexpr uint16_t kOnlineStatus = 1802;
-inline constexpr uint16_t kWeekCells = 2000;  // + 10 × row + column
-inline constexpr uint16_t kAllCells = 2200;
+inline constexpr uint16_t kOnlineCells = 2000;  // + 10 × row + column
 }  // namespace item
 
 // The columns of a row.

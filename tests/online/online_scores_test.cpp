@@ -69,7 +69,7 @@ TEST(JsonReader, ReadsAnObjectInItsOrder) {
     ASSERT_TRUE(json::parse(" {\"b\":[1,true,null],\"a\":{\"x\":\"y\"},\"b\":2} ", v, why)) << why;
     ASSERT_TRUE(v.isObject());
     ASSERT_EQ(v.members.size(), 3u);
-    EXPECT_EQ(v.members[0].first, "b");
+    EXPECT_EQ(v.members[0].key, "b");
     const json::Value* b = v.find("b");  // the first of two
     ASSERT_TRUE(b && b->isArray());
     ASSERT_EQ(b->items.size(), 3u);
@@ -436,9 +436,13 @@ protected:
     std::string status(const platform::headless::ShownDialog& d) {
         return d.texts.at(item::kOnlineStatus);
     }
-    std::string cell(const platform::headless::ShownDialog& d, uint16_t base, int row,
-                     uint16_t col) {
-        return d.texts.at(uint16_t(base + 10 * row + col));
+    // A cell of the list as the dialog ended, or as it opened.
+    static std::string cell(const platform::headless::ShownDialog& d, int row, uint16_t col,
+                            bool atOpen = false) {
+        return (atOpen ? d.initTexts : d.texts).at(uint16_t(item::kOnlineCells + 10 * row + col));
+    }
+    static uint16_t watchOf(int row) {
+        return uint16_t(item::kOnlineCells + 10 * row + column::kWatch);
     }
     // A kept answer of `server`, `age` seconds old.
     static std::string keptOf(const std::string& server, int64_t age) {
@@ -461,24 +465,30 @@ protected:
 TEST_F(OnlineScoresDialogTest, ShowsBothListsAndKeepsThem) {
     ApiPeer peer(listsAnd());
     startOn(peer.url());
-    const auto& d = open({DialogAnswer::press(platform::kIdOk)});
+    // It opens on this week's list; the button beside the title shows all time's.
+    const auto& d =
+        open({DialogAnswer::press(item::kOtherList), DialogAnswer::press(platform::kIdOk)});
     EXPECT_TRUE(d.ended);
     EXPECT_EQ(d.caption, "Online high scores");
-    EXPECT_EQ(d.texts.at(item::kWeekTitle), "This week (2026-W51)");
-    EXPECT_EQ(d.texts.at(item::kAllTitle), "All time");
-    const uint16_t W = item::kWeekCells, A = item::kAllCells;
-    EXPECT_EQ(cell(d, W, 0, column::kRank), "1.");
-    EXPECT_EQ(cell(d, W, 0, column::kName), "Ada");
-    EXPECT_EQ(cell(d, W, 0, column::kScore), "1530");
-    EXPECT_EQ(cell(d, W, 0, column::kLevel), "3");
-    EXPECT_EQ(cell(d, W, 0, column::kDate), "2026-12-18");
-    EXPECT_EQ(cell(d, W, 0, column::kVerdict), "verified");
-    EXPECT_EQ(cell(d, W, 0, column::kWatch), "Watch");
-    EXPECT_EQ(cell(d, W, 1, column::kName), "Bo");
-    EXPECT_EQ(cell(d, W, 1, column::kWatch), "");  // no recording
-    EXPECT_EQ(cell(d, W, 2, column::kName), "");
-    EXPECT_EQ(cell(d, A, 0, column::kName), "Cy");
-    EXPECT_EQ(cell(d, A, 2, column::kScore), "12");
+    EXPECT_EQ(d.initTexts.at(item::kListTitle), "This week (2026-W51)");
+    EXPECT_EQ(d.initTexts.at(item::kOtherList), "Show all time");
+    EXPECT_EQ(cell(d, 0, column::kRank, true), "1.");
+    EXPECT_EQ(cell(d, 0, column::kName, true), "Ada");
+    EXPECT_EQ(cell(d, 0, column::kScore, true), "1530");
+    EXPECT_EQ(cell(d, 0, column::kLevel, true), "3");
+    EXPECT_EQ(cell(d, 0, column::kDate, true), "2026-12-18");
+    EXPECT_EQ(cell(d, 0, column::kVerdict, true), "verified");
+    EXPECT_EQ(cell(d, 0, column::kWatch, true), "Watch");
+    EXPECT_EQ(cell(d, 1, column::kName, true), "Bo");
+    EXPECT_EQ(cell(d, 1, column::kWatch, true), "");  // no recording
+    EXPECT_EQ(cell(d, 2, column::kName, true), "");
+    EXPECT_EQ(d.texts.at(item::kListTitle), "All time");
+    EXPECT_EQ(d.texts.at(item::kOtherList), "Show this week");
+    EXPECT_EQ(cell(d, 0, column::kName), "Cy");
+    EXPECT_EQ(cell(d, 1, column::kName), "Ada");
+    EXPECT_EQ(cell(d, 2, column::kScore), "12");
+    EXPECT_EQ(cell(d, 2, column::kWatch), "");
+    EXPECT_EQ(cell(d, 3, column::kRank), "");
     EXPECT_EQ(status(d), "Only games that the server has re-played and verified are listed.");
     EXPECT_EQ(peer.requests, 2);
     // Kept, for when the server cannot be reached.
@@ -501,21 +511,22 @@ TEST_F(OnlineScoresDialogTest, SaysLoadingAndPaintsOnWhileTheServerIsSlow) {
     const auto& d = open({DialogAnswer::press(platform::kIdOk)});
     EXPECT_EQ(d.firstRedrawTexts.at(item::kOnlineStatus),
               "Loading the high scores from " + peer.url() + "...");
-    EXPECT_EQ(d.firstRedrawTexts.at(uint16_t(item::kWeekCells + column::kName)), "");
+    EXPECT_EQ(d.firstRedrawTexts.at(uint16_t(item::kOnlineCells + column::kName)), "");
     // The busy hook kept the dialog drawn while each answer was on its way.
     EXPECT_GE(d.redraws, 3);
-    EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kName), "Ada");
+    EXPECT_EQ(cell(d, 0, column::kName), "Ada");
 }
 
 TEST_F(OnlineScoresDialogTest, ServerDownShowsTheKeptAnswerWithItsAge) {
     const std::string down = "http://127.0.0.1:" + std::to_string(test::closedPort());
     startOn(down, keptOf(down, 3 * 3600 + 40));
     const std::string before = keptFile();
-    const auto& d = open({DialogAnswer::press(platform::kIdOk)});
+    const auto& d =
+        open({DialogAnswer::press(item::kOtherList), DialogAnswer::press(platform::kIdOk)});
     EXPECT_EQ(status(d),
               "As of 3 hours ago: the server cannot be reached (it refused the connection).");
-    EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kName), "Kept");
-    EXPECT_EQ(cell(d, item::kAllCells, 1, column::kName), "Old");
+    EXPECT_EQ(cell(d, 0, column::kName, true), "Kept");
+    EXPECT_EQ(cell(d, 1, column::kName), "Old");
     EXPECT_EQ(keptFile(), before);
 }
 
@@ -527,8 +538,8 @@ TEST_F(OnlineScoresDialogTest, ServerDownWithNothingKeptSaysSo) {
     EXPECT_EQ(status(d),
               "The online high scores cannot be shown: the server cannot be reached (it "
               "refused the connection).");
-    EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kName), "");
-    EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kWatch), "");
+    EXPECT_EQ(cell(d, 0, column::kName), "");
+    EXPECT_EQ(cell(d, 0, column::kWatch), "");
 }
 
 TEST_F(OnlineScoresDialogTest, OfflineSaysWhy) {
@@ -540,7 +551,7 @@ TEST_F(OnlineScoresDialogTest, OfflineSaysWhy) {
         EXPECT_EQ(status(d),
                   "As of 2 days ago: the game is offline (the HTTP library "
                   "/nonexistent/libcurl.so.4 is missing).");
-        EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kName), "Kept");
+        EXPECT_EQ(cell(d, 0, column::kName), "Kept");
         unsetenv("ZORVIK_HTTP_LIBRARY");
     }
     session.reset();
@@ -581,7 +592,7 @@ TEST_F(OnlineScoresDialogTest, AnswersThatAreNotTheListsKeepTheKeptOne) {
         const std::string before = keptFile();
         const auto& d = open({DialogAnswer::press(platform::kIdOk)});
         EXPECT_EQ(status(d), std::string("As of 10 minutes ago: ") + c.reason + ".");
-        EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kName), "Kept");
+        EXPECT_EQ(cell(d, 0, column::kName), "Kept");
         EXPECT_EQ(keptFile(), before);
         session.reset();
     }
@@ -597,7 +608,7 @@ TEST_F(OnlineScoresDialogTest, WatchPlaysTheDownloadedRecordingToItsEnd) {
         listsAnd({{"/api/v1/recordings/7", std::string(file.bytes.begin(), file.bytes.end())}}));
     startOn(peer.url());
     // Watch on the all-time list's first row.
-    const auto& d = open({DialogAnswer::press(uint16_t(item::kAllCells + column::kWatch))});
+    const auto& d = open({DialogAnswer::press(item::kOtherList), DialogAnswer::press(watchOf(0))});
     EXPECT_TRUE(d.ended);
     ASSERT_NE(watching, nullptr);
     EXPECT_EQ(watching->kind, Watching::Kind::Watch);
@@ -621,11 +632,9 @@ TEST_F(OnlineScoresDialogTest, ARefusedOrDamagedDownloadSaysSoAndTheListStays) {
     ApiPeer peer(listsAnd(
         {{"/api/v1/recordings/42", damaged}, {"/api/v1/recordings/7", std::string(2 << 20, 'Z')}}));
     startOn(peer.url());
-    const uint16_t watchWeek = uint16_t(item::kWeekCells + column::kWatch);       // 42: damaged
-    const uint16_t watchAll = uint16_t(item::kAllCells + column::kWatch);         // 7: 2 MB
-    const uint16_t watchNone = uint16_t(item::kWeekCells + 10 + column::kWatch);  // no recording
-    backend().dialogs->answer(DialogAnswer::press(watchWeek));
-    const auto& d = open({DialogAnswer::press(watchAll), DialogAnswer::press(watchNone),
+    // This week's first (42, damaged) and second (no recording), all time's first (7, 2 MB).
+    const auto& d = open({DialogAnswer::press(watchOf(0)), DialogAnswer::press(watchOf(1)),
+                          DialogAnswer::press(item::kOtherList), DialogAnswer::press(watchOf(0)),
                           DialogAnswer::press(platform::kIdOk)});
     EXPECT_TRUE(d.ended);
     EXPECT_EQ(watching, nullptr);
@@ -633,7 +642,7 @@ TEST_F(OnlineScoresDialogTest, ARefusedOrDamagedDownloadSaysSoAndTheListStays) {
     EXPECT_EQ(status(d),
               "The recording cannot be downloaded: the server's answer is larger than any "
               "recording.");
-    EXPECT_EQ(cell(d, item::kWeekCells, 0, column::kName), "Ada");
+    EXPECT_EQ(cell(d, 0, column::kName), "Cy");
     EXPECT_EQ(peer.requests, 4);  // two lists, two downloads; none for a row without one
 }
 
@@ -659,8 +668,8 @@ TEST_F(OnlineScoresDialogTest, EachFailedWatchHasItsLine) {
         SCOPED_TRACE(c.what);
         ApiPeer peer(listsAnd(c.recordings));
         startOn(peer.url());
-        const auto& d = open({DialogAnswer::press(uint16_t(item::kWeekCells + column::kWatch)),
-                              DialogAnswer::press(platform::kIdOk)});
+        const auto& d =
+            open({DialogAnswer::press(watchOf(0)), DialogAnswer::press(platform::kIdOk)});
         EXPECT_EQ(status(d), c.line);
         EXPECT_EQ(watching, nullptr);
         session.reset();
