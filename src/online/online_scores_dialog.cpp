@@ -19,6 +19,8 @@ namespace {
 using platform::DialogHost;
 using platform::DialogMessage;
 
+constexpr uint16_t kHeadings = 1900;  // + column
+
 std::string text(const char* key) { return textTable.lookup(key); }
 
 void repaintGame() {
@@ -62,6 +64,13 @@ public:
     void init(DialogHost& d) {
         d.setCaption(text("[online_head]"));
         d.setItemText(platform::kIdOk, text("[ok]"));
+        const struct {
+            uint16_t c;
+            const char* key;
+        } headings[] = {{column::kName, "[hiscore_name]"},   {column::kScore, "[hiscore_score]"},
+                        {column::kLevel, "[hiscore_level]"}, {column::kDate, "[hiscore_date]"},
+                        {column::kVerdict, "[online_verdict]"}};
+        for (const auto& h : headings) d.setItemText(uint16_t(kHeadings + h.c), text(h.key));
         showList(d);
         const std::string server = config.scoreServer;
         if (!server.empty())
