@@ -204,6 +204,10 @@ TEST_F(Verification, AnHonestGameIsVerifiedAndListed) {
     ASSERT_EQ(lists.allTime.size(), 1u);
     EXPECT_EQ(lists.allTime[0].name, "Ann");
     EXPECT_EQ(lists.allTime[0].score, score);
+    EXPECT_EQ(lists.allTime[0].verdict, "verified");
+    EXPECT_TRUE(lists.allTime[0].recording);
+    EXPECT_EQ(lists.allTime[0].level, rec.result.level);
+    EXPECT_EQ(services->lists.recording(lists.allTime[0].reportId), game);
     ASSERT_EQ(lists.thisWeek.size(), 1u);
     EXPECT_EQ(metric("zorvik_verified_total"), 1);
 
