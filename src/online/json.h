@@ -21,7 +21,7 @@ struct Value {
     bool boolean = false;
     // String: the decoded text, UTF-8 (escapes resolved); Number: the literal as written.
     std::string text;
-    std::vector<Value> items;                            // Array
+    std::vector<Value> items;     // Array
     std::vector<Member> members;  // Object, in the text's order
 
     bool isNull() const { return type == Type::Null; }

@@ -67,8 +67,10 @@ public:
         const struct {
             uint16_t c;
             const char* key;
-        } headings[] = {{column::kName, "[hiscore_name]"},   {column::kScore, "[hiscore_score]"},
-                        {column::kLevel, "[hiscore_level]"}, {column::kDate, "[hiscore_date]"},
+        } headings[] = {{column::kName, "[hiscore_name]"},
+                        {column::kScore, "[hiscore_score]"},
+                        {column::kLevel, "[hiscore_level]"},
+                        {column::kDate, "[hiscore_date]"},
                         {column::kVerdict, "[online_verdict]"}};
         for (const auto& h : headings) d.setItemText(uint16_t(kHeadings + h.c), text(h.key));
         showList(d);
