@@ -399,42 +399,40 @@ TEST(ApiJson, StringsStayValidUtf8) {
     for (const Case& c : cases) EXPECT_EQ(jsonString(c.in), c.out) << c.in;
 }
 
+// The status of a POST whose head declares `length` bytes, sent without its body: a refusal
+// at the head comes at once, anything else waits for the body (and its time runs out).
+int declared(const ServerProcess& s, const std::string& target, std::size_t length) {
+    RawConnection c(s.port());
+    if (!c.send("POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: " +
+                std::string(report::kRecordingContentType) +
+                "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n"))
+        return 0;
+    return test::statusOf(c.readReply(60));
+}
+
 // The recording's upload has a body limit of its own: a day's game fits, however the body
 // comes, and more is refused as soon as it shows.
 TEST(RecordingUpload, BodyLimitOfItsOwn) {
-    ServerProcess s;
-    const std::string big(report::kMaxRecordingBytes, 'x');
+    ServerProcess s({"--read-timeout", "60"});
     // Larger than other bodies may be, but within the limit: the upload service answers.
-    auto fits = s.client().Post("/recording?id=" + std::string(43, 'A'), big,
+    auto fits = s.client().Post("/recording?id=" + std::string(43, 'A'),
+                                std::string(report::kMaxRecordingBytes, 'x'),
                                 std::string(report::kRecordingContentType));
     ASSERT_TRUE(fits);
     EXPECT_EQ(fits->status, 404);
     EXPECT_EQ(fits->body, "refused: unknown upload id\n");
-    auto report =
-        s.client().Post(std::string(report::kReportPath), big, std::string(report::kContentType));
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->status, 413);
+    EXPECT_EQ(declared(s, "/recording?id=x", report::kMaxRecordingBytes + 1), 413);
+    EXPECT_EQ(declared(s, std::string(report::kReportPath), report::kMaxRecordingBytes), 413);
 
-    const std::string head =
-        "POST /recording?id=x HTTP/1.1\r\nHost: x\r\nContent-Type: "
-        "application/x-zorvik-recording\r\n";
-    {
-        // Refused at the head: nothing of the body is sent.
-        RawConnection c(s.port());
-        ASSERT_TRUE(c.send(head + "Content-Length: " +
-                           std::to_string(report::kMaxRecordingBytes + 1) + "\r\n\r\n"));
-        EXPECT_EQ(test::statusOf(c.readReply(60)), 413);
-    }
-    {
-        // Chunked: refused once the chunks pass the limit.
-        RawConnection c(s.port());
-        ASSERT_TRUE(c.send(head + "Transfer-Encoding: chunked\r\n\r\n"));
-        const std::string chunk = "10000\r\n" + std::string(0x10000, 'A') + "\r\n";
-        for (std::size_t n = 0; n < report::kMaxRecordingBytes; n += 0x10000)
-            ASSERT_TRUE(c.send(chunk));
-        ASSERT_TRUE(c.send("1\r\nA\r\n"));
-        EXPECT_EQ(test::statusOf(c.readReply(60)), 413);
-    }
+    // Chunked: refused once the chunks pass the limit.
+    RawConnection c(s.port());
+    ASSERT_TRUE(
+        c.send("POST /recording?id=x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'A') + "\r\n";
+    for (std::size_t n = 0; n < report::kMaxRecordingBytes; n += 0x10000)
+        ASSERT_TRUE(c.send(chunk));
+    ASSERT_TRUE(c.send("1\r\nA\r\n"));
+    EXPECT_EQ(test::statusOf(c.readReply(60)), 413);
 }
 
 TEST(RecordingUpload, TheLimitIsASetting) {
@@ -444,12 +442,8 @@ TEST(RecordingUpload, TheLimitIsASetting) {
     ASSERT_TRUE(small);
     EXPECT_EQ(small->status, 404);
     // The path spelled with an escape is the same path, with the same limit.
-    for (const char* path : {"/recording?id=x", "/recordin%67?id=x"}) {
-        auto big = s.client().Post(path, std::string(4097, 'x'),
-                                   std::string(report::kRecordingContentType));
-        ASSERT_TRUE(big) << path;
-        EXPECT_EQ(big->status, 413) << path;
-    }
+    EXPECT_EQ(declared(s, "/recording?id=x", 4097), 413);
+    EXPECT_EQ(declared(s, "/recordin%67?id=x", 4097), 413);
 }
 
 }  // namespace
