@@ -496,6 +496,59 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
         409);
 }
 
+// The member's page over real HTTP, each verdict from the real verifier: an honest game, a
+// game reported with a raised score, and a report whose recording never came.
+TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
+    const TempDir scratch;
+    const fs::path dir = scratch.dir;
+    const std::string honest = recordGame(dir, kHonestScript, kHonestSeed);
+    const std::string other = recordGame(dir, kHonestScript, kHonestSeed + 1);
+    const record::Recording h = decoded(honest), o = decoded(other);
+    test::ServerProcess s({"--lists", "verified"});
+    test::addMember(s, "ann@example.org", "Ann", "secret1");
+    auto client = s.client();
+    auto send = [&](const record::Recording& rec, int score, const std::string* game) {
+        report::ReportValues v = test::gameReport("ann@example.org", "secret1", score);
+        v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
+        auto posted = test::postReport(s, v);
+        ASSERT_TRUE(posted);
+        const report::Reply reply = report::parseReply(posted->body);
+        ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
+        if (!game) return;
+        auto up = client.Post("/recording?id=" + reply.upload, *game,
+                              std::string(report::kRecordingContentType));
+        ASSERT_TRUE(up);
+        EXPECT_EQ(up->status, 202) << up->body;
+    };
+    send(h, h.result.score, &honest);
+    const int raised = o.result.score + 1000;
+    send(o, raised, &other);
+    send(h, 7, nullptr);
+    EXPECT_EQ(settledVerdict(s.database(), "score = " + std::to_string(h.result.score)),
+              "verified");
+    EXPECT_EQ(
+        settledVerdict(s.database(), "score = " + std::to_string(raised)).rfind("mismatch", 0), 0u);
+
+    test::Browser b(s);
+    b.get("/user/default.asp");
+    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
+    auto page = b.get("/user/default.asp");
+    ASSERT_TRUE(page);
+    auto row = [](int score, const std::string& kind, const std::string& text) {
+        return "<td class=\"score\">" + std::to_string(score) + "</td><td class=\"verdict " + kind +
+               "\">" + text + "</td>";
+    };
+    EXPECT_NE(page->body.find(row(h.result.score, "verified", "verified")), std::string::npos)
+        << page->body;
+    EXPECT_NE(page->body.find(row(
+                  raised, "mismatch",
+                  "not verified: the re-played game ends at " + std::to_string(o.result.score))),
+              std::string::npos)
+        << page->body;
+    EXPECT_NE(page->body.find(row(7, "unverified", "not verified: no recording came")),
+              std::string::npos);
+}
+
 // The game's side: the headless runner plays, registers its best score at a real server,
 // and sends that game's recording with the reply's upload id, which the server verifies.
 TEST(VerifiedOverHttp, TheGameSendsItsBestGameWithTheRegistration) {
