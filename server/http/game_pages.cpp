@@ -28,6 +28,39 @@ std::string memberPageUrl(const Request& req) {
     return url;
 }
 
+// The member's own reports with what became of each; the newest few only.
+Html reportsHtml(const MemberReports& mine, bool verifiedLists) {
+    if (mine.newest.empty())
+        return html::raw(
+            "<section class=\"reports\"><h2>Your reports</h2><p class=\"empty\">No score "
+            "registered yet. Register your best from the game after it is over.</p></section>");
+    std::string rows;
+    for (const MemberReport& r : mine.newest)
+        rows += render(
+                    "<tr><td class=\"when\">{t}</td><td class=\"score\">{s}</td>"
+                    "<td class=\"verdict {w}\">{v}</td></tr>",
+                    {{"t", utcText(r.receivedAt, "%Y-%m-%d %H:%M")},
+                     {"s", std::to_string(r.score)},
+                     {"w", r.verdict.word == "not verified" ? "unverified" : r.verdict.word},
+                     {"v", r.verdict.text}})
+                    .text;
+    const std::int64_t shown = static_cast<std::int64_t>(mine.newest.size());
+    Html more = mine.total > shown
+                    ? render("<p class=\"small\">The newest {n} of your {all} reports.</p>",
+                             {{"n", std::to_string(shown)}, {"all", std::to_string(mine.total)}})
+                    : Html{};
+    return render(
+        "<section class=\"reports\"><h2>Your reports</h2><table><thead><tr><th>Sent (UTC)</th>"
+        "<th class=\"score\">Score</th><th>Verdict</th></tr></thead><tbody>{rows}</tbody>"
+        "</table>{more}{how}</section>",
+        {{"rows", html::raw(rows)},
+         {"more", more},
+         {"how", verifiedLists ? html::raw("<p class=\"small\">A score enters the lists once the "
+                                           "server has re-played the game's recording and it "
+                                           "ends at that score.</p>")
+                               : Html{}}});
+}
+
 void memberPage(Site& site, const Request& req, Response& res) {
     PageContext ctx = site.context(req, res);
     if (req.hasParam("ticket") || req.hasParam("loginpassword")) {
@@ -63,6 +96,9 @@ void memberPage(Site& site, const Request& req, Response& res) {
              {"all", line("All time", now.allTime)},
              {"week", line("This week", now.thisWeek)},
              {"csrf", site.csrfField(ctx)}});
+        mine.text += reportsHtml(site.services().memberReports.recent(ctx.member->id),
+                                 site.config().lists != "all")
+                         .text;
     } else {
         mine = loginForm(site, ctx, "/user/default.asp");
     }

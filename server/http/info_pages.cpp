@@ -11,15 +11,6 @@ using Runs = Site::Runs;
 
 namespace {
 
-std::string dateText(std::int64_t t) {
-    char buf[32];
-    const std::time_t tt = t;
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-}
-
 Html listTable(const std::vector<ListEntry>& list, const char* empty) {
     if (list.empty()) return render("<p class=\"empty\">{e}</p>", {{"e", std::string(empty)}});
     std::string rows;
@@ -30,7 +21,7 @@ Html listTable(const std::vector<ListEntry>& list, const char* empty) {
                     {{"r", std::to_string(e.rank)},
                      {"n", e.name},
                      {"s", std::to_string(e.score)},
-                     {"d", dateText(e.reachedAt)}})
+                     {"d", utcText(e.reachedAt)}})
                     .text;
     return render(
         "<table><thead><tr><th>#</th><th>Player</th><th class=\"score\">Score</th>"
@@ -129,6 +120,15 @@ void downloadPage(Site& site, const Request& req, Response& res) {
 }
 
 }  // namespace
+
+std::string utcText(std::int64_t unixSeconds, const char* format) {
+    char buf[64];
+    const std::time_t tt = unixSeconds;
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    if (std::strftime(buf, sizeof buf, format, &tm) == 0) return "";
+    return buf;
+}
 
 Html renderLists(const TopLists& lists) {
     return render(

@@ -34,6 +34,12 @@ tbody tr:first-child td { color: var(--accent); font-weight: 700; }
 .score { text-align: right; }
 .date { color: var(--muted); font-size: .85rem; white-space: nowrap; }
 .empty { color: var(--muted); font-style: italic; }
+.reports { margin-bottom: 1rem; }
+.reports tbody tr:first-child td { color: inherit; font-weight: 400; }
+.when { color: var(--muted); font-size: .85rem; white-space: nowrap; }
+.reports .verdict.verified { color: var(--accent2); }
+.reports .verdict.pending, .reports .verdict.unverified { color: var(--muted); }
+.reports .verdict.mismatch, .reports .verdict.refused { color: var(--bad); }
 form { display: flex; flex-direction: column; gap: .8rem; }
 form.inline { display: inline; }
 label { display: flex; flex-direction: column; gap: .25rem; font-size: .9rem; color: var(--muted); }

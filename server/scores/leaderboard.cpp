@@ -31,6 +31,26 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 // Both boards have the same columns; the name comes from here, never from input.
 std::string table(Board b) { return b == Board::Verified ? "verified_best" : "best_scores"; }
 
+// The level in a stored recording's header (hex digits): the signed little-endian word at
+// byte 52. Nothing when the upload does not even begin as a recording.
+std::optional<int> recordedLevel(const std::string& hex) {
+    if (hex.size() < 112 || hex.compare(0, 8, "5a56521a") != 0) return std::nullopt;
+    std::uint32_t v = 0;
+    for (std::size_t i = 104 + 8; i > 104; i -= 2) {
+        unsigned byte = 0;
+        for (std::size_t k = i - 2; k < i; ++k) {
+            const char ch = hex[k];
+            const int n = ch >= '0' && ch <= '9'   ? ch - '0'
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                                                   : -1;
+            if (n < 0) return std::nullopt;
+            byte = byte * 16 + static_cast<unsigned>(n);
+        }
+        v = (v << 8) | byte;
+    }
+    return static_cast<int>(v);
+}
+
 }  // namespace
 
 std::string isoWeek(std::int64_t t) {
@@ -48,20 +68,61 @@ std::string isoWeek(std::int64_t t) {
 }
 
 std::vector<ListEntry> topList(Connection& c, const std::string& period, int limit, Board board) {
+    // The level comes from the recording's header, so that the list needs no column of its
+    // own and shows what the re-play checked.
     auto rows = c.query(
-        "SELECT m.display_name, b.score, b.reached_at FROM " + table(board) +
-            " b JOIN members m ON m.id = b.member_id "
+        "SELECT m.display_name, b.score, b.reached_at, b.report_id, r.verdict, r.flagged, "
+        "CASE WHEN v.recording IS NULL THEN 0 ELSE 1 END, substr(v.recording, 1, 112) FROM " +
+            table(board) +
+            " b JOIN members m ON m.id = b.member_id LEFT JOIN reports r ON r.id = b.report_id "
+            "LEFT JOIN verifications v ON v.report_id = b.report_id "
             "WHERE b.period = ? ORDER BY b.score DESC, b.reached_at ASC, b.member_id ASC LIMIT ?",
         {period, std::int64_t{limit}});
     std::vector<ListEntry> out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        ListEntry e{static_cast<int>(i + 1), rows[i].text(0), rows[i].integer(1),
-                    rows[i].integer(2)};
+        const Row& r = rows[i];
+        ListEntry e;
+        e.rank = static_cast<int>(i + 1);
+        e.name = r.text(0);
+        e.score = r.integer(1);
+        e.reachedAt = r.integer(2);
+        e.reportId = r.integer(3);
+        const std::string verdict = r.isNull(4) ? "not verified" : r.text(4);
+        e.verdict = verdictWord(verdict);
+        const bool received = r.integer(6) != 0;
+        e.recording = recordingServed(board, verdict, received, !r.isNull(5) && r.integer(5) != 0);
+        if (received) e.level = recordedLevel(r.text(7));
         // Equal scores share a rank.
         if (i > 0 && out.back().score == e.score) e.rank = out.back().rank;
-        out.push_back(e);
+        out.push_back(std::move(e));
     }
     return out;
+}
+
+std::string utcDay(std::int64_t t) {
+    std::int64_t y;
+    unsigned m, d;
+    civil(t >= 0 ? t / 86400 : (t - 86399) / 86400, y, m, d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+    return buf;
+}
+
+std::string verdictWord(const std::string& verdict) { return verdict.substr(0, verdict.find(':')); }
+
+bool recordingServed(Board board, const std::string& verdict, bool received, bool flagged) {
+    if (!received || flagged) return false;
+    return board == Board::All || verdict == "verified";
+}
+
+std::optional<std::string> servedRecordingHex(Connection& c, std::int64_t reportId, Board board) {
+    auto rows = c.query(
+        "SELECT r.verdict, r.flagged, v.recording FROM reports r JOIN verifications v ON "
+        "v.report_id = r.id WHERE r.id = ? AND v.recording IS NOT NULL",
+        {reportId});
+    if (rows.empty() || !recordingServed(board, rows[0].text(0), true, rows[0].integer(1) != 0))
+        return std::nullopt;
+    return rows[0].text(2);
 }
 
 std::optional<Standing> standing(Connection& c, std::int64_t memberId, const std::string& period,

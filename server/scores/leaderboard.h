@@ -25,10 +25,30 @@ struct ListEntry {
     std::string name;
     std::int64_t score = 0;
     std::int64_t reachedAt = 0;
+    std::int64_t reportId = 0;  // the report that made the score
+    // The verdict's first word: "verified", "pending", "not verified", "mismatch", "refused".
+    std::string verdict;
+    // The report's recording may be served (/api/v1/recordings/<reportId>).
+    bool recording = false;
+    // The level the recorded game ended on; nothing without a recording.
+    std::optional<int> level;
 };
 
 std::vector<ListEntry> topList(Connection& c, const std::string& period, int limit,
                                Board board = Board::All);
+
+// "2026-12-18", the UTC day of a Unix time.
+std::string utcDay(std::int64_t unixSeconds);
+
+// The first word of a stored verdict ("refused: the clock ran slow" -> "refused").
+std::string verdictWord(const std::string& verdict);
+
+// Whether a report's recording may be served beside a list of `board`: a confirmed game
+// always; with every report listed, any recording that came. Never a flagged report's.
+bool recordingServed(Board board, const std::string& verdict, bool received, bool flagged);
+
+// The recording of report `reportId` as stored (hex), when recordingServed allows it.
+std::optional<std::string> servedRecordingHex(Connection& c, std::int64_t reportId, Board board);
 
 struct Standing {
     std::int64_t score = 0;

@@ -70,6 +70,19 @@ std::vector<ReportSummary> recentReports(Connection& c, int limit) {
     return out;
 }
 
+std::vector<MemberReportRow> memberReports(Connection& c, std::int64_t memberId, int limit) {
+    std::vector<MemberReportRow> out;
+    for (const Row& r : c.query("SELECT id, received_at, score, flagged, verdict FROM reports "
+                                "WHERE member_id = ? ORDER BY id DESC LIMIT ?",
+                                {memberId, std::int64_t{limit}}))
+        out.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3) != 0, r.text(4)});
+    return out;
+}
+
+std::int64_t memberReportCount(Connection& c, std::int64_t memberId) {
+    return c.query("SELECT COUNT(*) FROM reports WHERE member_id = ?", {memberId}).at(0).integer(0);
+}
+
 std::optional<std::int64_t> flagReport(Connection& c, std::int64_t reportId,
                                        const std::string& reason) {
     auto rows =

@@ -46,6 +46,18 @@ struct ReportSummary {
 // Newest first.
 std::vector<ReportSummary> recentReports(Connection& c, int limit);
 
+// One member's own reports, as their page lists them.
+struct MemberReportRow {
+    std::int64_t id = 0;
+    std::int64_t receivedAt = 0;
+    std::int64_t score = 0;
+    bool flagged = false;
+    std::string verdict;  // as stored: "not verified", "pending", "verified", "mismatch: …", …
+};
+// The member's newest `limit` reports, newest first, and how many they have in all.
+std::vector<MemberReportRow> memberReports(Connection& c, std::int64_t memberId, int limit);
+std::int64_t memberReportCount(Connection& c, std::int64_t memberId);
+
 // Flags a report; returns its member, or nothing when there is no such report.
 std::optional<std::int64_t> flagReport(Connection& c, std::int64_t reportId,
                                        const std::string& reason);

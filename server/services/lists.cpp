@@ -1,5 +1,7 @@
 #include "services/lists.h"
 
+#include "verify/queue.h"
+
 namespace zorvik::server {
 
 TopLists ListService::top(int limit) {
@@ -8,6 +10,24 @@ TopLists ListService::top(int limit) {
     out.allTime = topList(*c, kAllTime, limit, board_);
     out.thisWeek = topList(*c, isoWeek(unixNow()), limit, board_);
     return out;
+}
+
+std::vector<ListEntry> ListService::allTime(int limit) {
+    auto c = db_.lease();
+    return topList(*c, kAllTime, limit, board_);
+}
+
+std::vector<ListEntry> ListService::thisWeek(int limit, std::string& week) {
+    week = isoWeek(unixNow());
+    auto c = db_.lease();
+    return topList(*c, week, limit, board_);
+}
+
+std::optional<std::string> ListService::recording(std::int64_t reportId) {
+    auto c = db_.lease();
+    auto hex = servedRecordingHex(*c, reportId, board_);
+    if (!hex) return std::nullopt;
+    return fromHex(*hex);
 }
 
 MemberStandings ListService::standings(std::int64_t memberId) {

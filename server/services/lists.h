@@ -1,9 +1,10 @@
 #pragma once
-// The high-score lists as the pages show them: the top of both lists, and one member's
-// standing in each.
+// The high-score lists as the pages and the API show them: the top of both lists, one
+// member's standing in each, and the recordings a list may link to.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "scores/leaderboard.h"
@@ -23,7 +24,14 @@ class ListService {
 public:
     explicit ListService(Database& db, Board board = Board::All) : db_(db), board_(board) {}
     TopLists top(int limit);
+    std::vector<ListEntry> allTime(int limit);
+    // This ISO week's list; `week` gets the week's name ("2026-W51").
+    std::vector<ListEntry> thisWeek(int limit, std::string& week);
     MemberStandings standings(std::int64_t memberId);
+    // The recording's bytes of report `reportId`, when an entry of these lists may link to
+    // it (ListEntry::recording); nothing for any other report.
+    std::optional<std::string> recording(std::int64_t reportId);
+    Board board() const { return board_; }
 
 private:
     Database& db_;

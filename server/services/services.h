@@ -13,6 +13,7 @@
 #include "members/hash_pool.h"
 #include "services/accounts.h"
 #include "services/lists.h"
+#include "services/member_reports.h"
 #include "services/report_service.h"
 #include "storage/database.h"
 #include "verify/verifier_pool.h"
@@ -94,6 +95,7 @@ private:
 
 public:
     ListService lists;
+    MemberReportService memberReports;
     ReportService reports;
     AccountService accounts;
     RecordingService recordings;

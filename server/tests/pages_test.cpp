@@ -338,5 +338,106 @@ TEST(Pages, ListOrderTiesAndWeek) {
     EXPECT_TRUE(contains(mine, "This week: <strong>500</strong>, rank 2"));
 }
 
+// Each of the member's own reports with its verdict in the player's words, newest first, the
+// newest twenty only; the stored verdicts are set directly, as each verifier outcome leaves
+// them.
+TEST(Pages, MemberReportsWithTheirVerdicts) {
+    ServerProcess s;
+    addMember(s, "ann@example.org", "Ann", "secret1");
+    addMember(s, "bob@example.org", "Bob", "secret1");
+    struct Case {
+        const char* stored;
+        bool flagged;
+        const char* kind;  // the verdict cell's class
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pending", false, "pending", "waiting for verification"},
+        {"verified", false, "verified", "verified"},
+        {"not verified", false, "unverified", "not verified: no recording came"},
+        {"mismatch: the re-played game ends at 1530, the report says 2000", false, "mismatch",
+         "not verified: the re-played game ends at 1530"},
+        {"mismatch: the re-played game ends with score 12, the recording says 40", false,
+         "mismatch", "not verified: the re-played game ends at 12"},
+        {"mismatch: the re-played run's play time is 30680 ms, the report says 30000", false,
+         "mismatch",
+         "not verified: the re-played game&#39;s play time is not the one the game "
+         "reported"},
+        {"mismatch: the recording ends a round at tick 9, the re-played game does not", false,
+         "mismatch", "not verified: the re-played game does not play out as the recording says"},
+        {"refused: input no person makes: 50 key changes within one second at tick 200 (at most "
+         "20)",
+         false, "refused", "refused: the keys change faster than a person can press them"},
+        {"refused: the file is damaged (its checksum does not match)", false, "refused",
+         "refused: the recording is damaged"},
+        {"refused: the file is truncated", false, "refused",
+         "refused: the recording is incomplete"},
+        {"refused: the game was recorded under rules version 1, this game plays 2", false,
+         "refused", "refused: the game was played by another version of the game"},
+        {"refused: the same game was registered before (report 7)", false, "refused",
+         "refused: this game was registered before"},
+        {"refused: the verifier failed on it 3 times", false, "refused",
+         "refused: the server could not re-play the game"},
+        {"refused: the re-play ran past its time limit", false, "refused",
+         "refused: the re-play took far longer than a game"},
+        {"refused: a clock reading at tick 5 is behind the tick schedule (4 ms)", false, "refused",
+         "refused: the recording&#39;s clock does not run as a real game&#39;s does"},
+        {"refused: <script>alert(1)</script>", false, "refused",
+         "refused: &lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"verified", true, "refused", "refused: taken off the lists for review"},
+    };
+    const int older = 8;  // reports before the cases: three of them still on the page
+    auto quoted = [](std::string v) {
+        for (std::size_t p = 0; (p = v.find('\'', p)) != std::string::npos; p += 2)
+            v.insert(p, 1, '\'');
+        return "'" + v + "'";
+    };
+    for (int i = 1; i <= older; ++i)
+        ASSERT_EQ(
+            report::parseReply(postReport(s, gameReport("ann@example.org", "secret1", i))->body)
+                .status,
+            0);
+    int score = 100;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(postReport(s, gameReport("ann@example.org", "secret1", score)));
+        sql(s.database(), "UPDATE reports SET verdict = " + quoted(c.stored) + ", flagged = " +
+                              (c.flagged ? "1" : "0") + " WHERE score = " + std::to_string(score));
+        ++score;
+    }
+    postReport(s, gameReport("bob@example.org", "secret1", 999));
+
+    Browser b(s);
+    EXPECT_FALSE(contains(b.get("/user/default.asp"), "Your reports")) << "a stranger sees none";
+    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
+    auto page = b.get("/user/default.asp");
+    ASSERT_TRUE(page);
+    const std::string body = page->body;
+    const std::size_t from = body.find("<h2>Your reports</h2>");
+    ASSERT_NE(from, std::string::npos) << body;
+    const std::string mine = body.substr(from, body.find("</section>", from) - from);
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string row = "<td class=\"score\">" + std::to_string(100 + i) +
+                                "</td><td class=\"verdict " + c.kind + "\">" + c.shown + "</td>";
+        at.push_back(mine.find(row));
+        EXPECT_NE(at.back(), std::string::npos) << c.stored << "\n" << mine;
+        if (i > 0) {
+            EXPECT_LT(at[i], at[i - 1]) << "newest first: " << c.stored;
+        }
+    }
+    EXPECT_EQ(mine.find("<script>"), std::string::npos);
+    EXPECT_EQ(mine.find(">999<"), std::string::npos) << "only the member's own reports";
+    std::size_t rows = 0;
+    for (std::size_t p = 0; (p = mine.find("<tr><td", p)) != std::string::npos; ++p) ++rows;
+    EXPECT_EQ(rows, 20u);
+    EXPECT_NE(mine.find("The newest 20 of your " + std::to_string(older + std::size(cases)) +
+                        " reports."),
+              std::string::npos)
+        << mine;
+    EXPECT_NE(mine.find("<td class=\"score\">6</td>"), std::string::npos);
+    EXPECT_EQ(mine.find("<td class=\"score\">5</td>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zorvik::server::test

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "config/load.h"
+#include "raw_http.h"
 #include "record/recording.h"
 #include "report/form.h"
 #include "report/protocol.h"
@@ -277,6 +278,10 @@ TEST_F(Verification, AnHonestGameIsVerifiedAndListed) {
     ASSERT_EQ(lists.allTime.size(), 1u);
     EXPECT_EQ(lists.allTime[0].name, "Ann");
     EXPECT_EQ(lists.allTime[0].score, score);
+    EXPECT_EQ(lists.allTime[0].verdict, "verified");
+    EXPECT_TRUE(lists.allTime[0].recording);
+    EXPECT_EQ(lists.allTime[0].level, rec.result.level);
+    EXPECT_EQ(services->lists.recording(lists.allTime[0].reportId), game);
     ASSERT_EQ(lists.thisWeek.size(), 1u);
     EXPECT_EQ(metric("zorvik_verified_total"), 1);
 
@@ -626,11 +631,15 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
 
     auto client = s.client();
     EXPECT_EQ(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
-    // Over the HTTP layer's body limit: refused before any of it is stored.
-    auto big = client.Post("/recording?id=" + reply.upload, std::string(300 * 1024, 'x'),
-                           std::string(report::kRecordingContentType));
-    ASSERT_TRUE(big);
-    EXPECT_EQ(big->status, 413);
+    // Over the upload's body limit: refused at its head, before any of it is stored.
+    {
+        test::RawConnection big(s.port());
+        ASSERT_TRUE(big.send(
+            "POST /recording?id=" + reply.upload +
+            " HTTP/1.1\r\nHost: x\r\nContent-Type: " + std::string(report::kRecordingContentType) +
+            "\r\nContent-Length: " + std::to_string(report::kMaxRecordingBytes + 1) + "\r\n\r\n"));
+        EXPECT_EQ(test::statusOf(big.readReply(60)), 413);
+    }
     auto up = client.Post("/recording?id=" + reply.upload, game,
                           std::string(report::kRecordingContentType));
     ASSERT_TRUE(up);
@@ -661,6 +670,59 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
             .Post("/recording?id=" + reply.upload, game, std::string(report::kRecordingContentType))
             ->status,
         409);
+}
+
+// The member's page over real HTTP, each verdict from the real verifier: an honest game, a
+// game reported with a raised score, and a report whose recording never came.
+TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
+    const TempDir scratch;
+    const fs::path dir = scratch.dir;
+    const std::string honest = recordGame(dir, kHonestScript, kHonestSeed);
+    const std::string other = recordGame(dir, kHonestScript, kHonestSeed + 1);
+    const record::Recording h = decoded(honest), o = decoded(other);
+    test::ServerProcess s({"--lists", "verified"});
+    test::addMember(s, "ann@example.org", "Ann", "secret1");
+    auto client = s.client();
+    auto send = [&](const record::Recording& rec, int score, const std::string* game) {
+        report::ReportValues v = test::gameReport("ann@example.org", "secret1", score);
+        v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
+        auto posted = test::postReport(s, v);
+        ASSERT_TRUE(posted);
+        const report::Reply reply = report::parseReply(posted->body);
+        ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
+        if (!game) return;
+        auto up = client.Post("/recording?id=" + reply.upload, *game,
+                              std::string(report::kRecordingContentType));
+        ASSERT_TRUE(up);
+        EXPECT_EQ(up->status, 202) << up->body;
+    };
+    send(h, h.result.score, &honest);
+    const int raised = o.result.score + 1000;
+    send(o, raised, &other);
+    send(h, 7, nullptr);
+    EXPECT_EQ(settledVerdict(s.database(), "score = " + std::to_string(h.result.score)),
+              "verified");
+    EXPECT_EQ(
+        settledVerdict(s.database(), "score = " + std::to_string(raised)).rfind("mismatch", 0), 0u);
+
+    test::Browser b(s);
+    b.get("/user/default.asp");
+    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
+    auto page = b.get("/user/default.asp");
+    ASSERT_TRUE(page);
+    auto row = [](int score, const std::string& kind, const std::string& text) {
+        return "<td class=\"score\">" + std::to_string(score) + "</td><td class=\"verdict " + kind +
+               "\">" + text + "</td>";
+    };
+    EXPECT_NE(page->body.find(row(h.result.score, "verified", "verified")), std::string::npos)
+        << page->body;
+    EXPECT_NE(page->body.find(row(
+                  raised, "mismatch",
+                  "not verified: the re-played game ends at " + std::to_string(o.result.score))),
+              std::string::npos)
+        << page->body;
+    EXPECT_NE(page->body.find(row(7, "unverified", "not verified: no recording came")),
+              std::string::npos);
 }
 
 // The game's side: the headless runner plays, registers its best score at a real server,
