@@ -34,6 +34,7 @@ tbody tr:first-child td { color: var(--accent); font-weight: 700; }
 .score { text-align: right; }
 .date { color: var(--muted); font-size: .85rem; white-space: nowrap; }
 .empty { color: var(--muted); font-style: italic; }
+.watch { white-space: nowrap; text-align: right; }
 .reports { margin-bottom: 1rem; }
 .reports tbody tr:first-child td { color: inherit; font-weight: 400; }
 .when { color: var(--muted); font-size: .85rem; white-space: nowrap; }

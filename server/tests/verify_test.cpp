@@ -544,6 +544,100 @@ TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
               std::string::npos);
 }
 
+// "Watch" and ".zvr" on the entries whose recording the server serves, and nowhere else:
+// into the browser build when the server has one, else the download itself.
+TEST(VerifiedOverHttp, WatchLinksOnlyWhereTheRecordingIsServed) {
+    const TempDir scratch;
+    const fs::path dir = scratch.dir;
+    const std::string honest = recordGame(dir, kHonestScript, kHonestSeed);
+    const std::string other = recordGame(dir, kHonestScript, kHonestSeed + 1);
+    const record::Recording h = decoded(honest), o = decoded(other);
+    fs::create_directories(dir / "web");
+    std::ofstream(dir / "web" / "index.html") << "<!DOCTYPE html><title>play</title>\n";
+    fs::create_directories(dir / "no-web");
+    test::ServerProcess s({"--lists", "all", "--web-dir", (dir / "web").string()});
+    struct Player {
+        const char* login;
+        const char* name;
+        const record::Recording* rec;
+        int score;
+        const std::string* game;
+    };
+    const Player players[] = {
+        {"ann@example.org", "Ann <Verified>", &h, h.result.score, &honest},  // report 1
+        {"bob@example.org", "Bob", &h, h.result.score + 1, nullptr},         // 2: no recording
+        {"cy@example.org", "Cy", &o, o.result.score + 1000, &other},         // 3: a raised score
+    };
+    auto client = s.client();
+    for (const Player& p : players) {
+        test::addMember(s, p.login, p.name, "secret1");
+        report::ReportValues v = test::gameReport(p.login, "secret1", p.score);
+        v.playTimeAtBest = p.rec->start.playTime + p.rec->result.playTime;
+        auto posted = test::postReport(s, v);
+        ASSERT_TRUE(posted);
+        const report::Reply reply = report::parseReply(posted->body);
+        ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
+        if (p.game) {
+            EXPECT_EQ(client
+                          .Post("/recording?id=" + reply.upload, *p.game,
+                                std::string(report::kRecordingContentType))
+                          ->status,
+                      202);
+        }
+    }
+    EXPECT_EQ(settledVerdict(s.database(), "id = 1"), "verified");
+    EXPECT_EQ(settledVerdict(s.database(), "id = 3").rfind("mismatch", 0), 0u);
+
+    // The list row of the player `name` shows (the first, this week's).
+    auto rowOf = [](const std::string& page, const std::string& name) {
+        const std::size_t cell = page.find("<td>" + name + "</td>");
+        if (cell == std::string::npos) return std::string();
+        const std::size_t from = page.rfind("<tr>", cell);
+        return page.substr(from, page.find("</tr>", cell) - from);
+    };
+    auto links = [](int id, bool inPage) {
+        const std::string file = "/api/v1/recordings/" + std::to_string(id);
+        return "<td class=\"watch\"><a href=\"" + (inPage ? "/play/?watch=" + file : file) +
+               "\">Watch</a> <a class=\"small\" href=\"" + file + "\" download";
+    };
+    // Every report listed: a recording that came is served, whatever its verdict.
+    std::string home;
+    ASSERT_TRUE(eventually([&] {
+        home = client.Get("/")->body;
+        return rowOf(home, "Ann &lt;Verified&gt;").find("Watch") != std::string::npos;
+    })) << home;
+    EXPECT_NE(rowOf(home, "Ann &lt;Verified&gt;").find(links(1, true)), std::string::npos) << home;
+    EXPECT_NE(rowOf(home, "Cy").find(links(3, true)), std::string::npos) << home;
+    const std::string bob = rowOf(home, "Bob");
+    ASSERT_FALSE(bob.empty()) << home;
+    EXPECT_NE(bob.find("<td class=\"watch\"></td>"), std::string::npos) << bob;
+
+    // Verified scores only, and no browser build: the download itself; Cy is off the lists.
+    test::ServerProcess v({"--lists", "verified", "--web-dir", (dir / "no-web").string()},
+                          s.database());
+    const std::string verified = v.client().Get("/")->body;
+    EXPECT_NE(rowOf(verified, "Ann &lt;Verified&gt;").find(links(1, false)), std::string::npos)
+        << verified;
+    EXPECT_TRUE(rowOf(verified, "Cy").empty());
+    // The member's own reports: a Watch where the recording is served.
+    test::Browser b(v);
+    b.get("/user/default.asp");
+    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
+    const std::string mine = b.get("/user/default.asp")->body;
+    const std::size_t at = mine.find("<h2>Your reports</h2>");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(mine.find(links(1, false), at), std::string::npos) << mine;
+    test::Browser c(v);
+    c.get("/user/default.asp");
+    c.post("/login", {{"login", "cy@example.org"}, {"password", "secret1"}});
+    const std::string cys = c.get("/user/default.asp")->body;
+    const std::size_t from = cys.find("<h2>Your reports</h2>");
+    ASSERT_NE(from, std::string::npos);
+    const std::string reports = cys.substr(from, cys.find("</section>", from) - from);
+    EXPECT_NE(reports.find("mismatch"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("Watch"), std::string::npos) << "a mismatch is not served" << reports;
+}
+
 // The game's side: the headless runner plays, registers its best score at a real server,
 // and sends that game's recording with the reply's upload id, which the server verifies.
 TEST(VerifiedOverHttp, TheGameSendsItsBestGameWithTheRegistration) {
