@@ -1,7 +1,8 @@
 // The game in a web page: the same start-up, passes and shutdown as the desktop program,
 // with the browser's turn between passes. "?test&seed=N" in the page's address turns on
 // the test hook: a clock that moves one tick per pass from N, a pass when the driver asks,
-// and the state line after each; "?watch=/path" shows a recording of the page's server.
+// and the state line after each (of the recording's game while one plays); "?watch=/path"
+// shows a recording of the page's server.
 #include <emscripten/emscripten.h>
 
 #include <charconv>
@@ -75,9 +76,13 @@ int main() {
         runPass();
         platform::web::reportPassTime(emscripten_get_now() - start, game->ticksLastPass > 0);
         ++passes;
-        if (options.testHook)
+        if (options.testHook) {
+            // While a recording plays in its place, the line is of the game the window shows.
+            const BarGame& shown =
+                watching && watching->kind == Watching::Kind::Watch ? watching->game() : *game;
             platform::web::sendTestLine(
-                record::stateLine(*game, passes, bestScore.get(), playTimeThisRun));
+                record::stateLine(shown, passes, bestScore.get(), playTimeThisRun));
+        }
         platform::web::endOfPass();
     }
     endProgram();
