@@ -66,11 +66,17 @@ int main() {
     uint32_t passes = 0;
     if (options.testHook) platform::web::endOfPass();  // the driver starts the first pass
     while (!mainWindow->isQuitting()) {
+        const bool showing = watching && watching->kind == Watching::Kind::Watch;
         if (options.testHook) {
-            // Exactly one tick is due when the pass starts, as in the headless runner.
+            // Exactly one tick is due when the pass starts, as in the headless runner; while
+            // a recording plays, the player's game is frozen and the clock moves a tick a
+            // pass for the recording's.
             GameLoop& loop = *game;
             const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
-            if (int32_t(due - platform::web::testTime()) > 0) platform::web::setTestTime(due);
+            if (showing)
+                platform::web::setTestTime(platform::web::testTime() + loop.tickLength);
+            else if (int32_t(due - platform::web::testTime()) > 0)
+                platform::web::setTestTime(due);
         }
         const double start = emscripten_get_now();
         runPass();
@@ -78,8 +84,7 @@ int main() {
         ++passes;
         if (options.testHook) {
             // While a recording plays in its place, the line is of the game the window shows.
-            const BarGame& shown =
-                watching && watching->kind == Watching::Kind::Watch ? watching->game() : *game;
+            const BarGame& shown = showing && watching ? watching->game() : *game;
             platform::web::sendTestLine(
                 record::stateLine(shown, passes, bestScore.get(), playTimeThisRun));
         }
