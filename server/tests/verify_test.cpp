@@ -491,6 +491,32 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
         409);
 }
 
+// Reports `score` for `login` with the play time of `rec`'s game, over HTTP, and uploads
+// `game` with the reply's id when there is one.
+void registerGame(const test::ServerProcess& s, const std::string& login,
+                  const record::Recording& rec, int score, const std::string* game) {
+    report::ReportValues v = test::gameReport(login, "secret1", score);
+    v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
+    auto posted = test::postReport(s, v);
+    ASSERT_TRUE(posted);
+    const report::Reply reply = report::parseReply(posted->body);
+    ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
+    if (!game) return;
+    auto up = s.client().Post("/recording?id=" + reply.upload, *game,
+                              std::string(report::kRecordingContentType));
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->status, 202) << up->body;
+}
+
+// The member page of `login` (password "secret1"), logged in.
+std::string memberPage(const test::ServerProcess& s, const std::string& login) {
+    test::Browser b(s);
+    b.get("/user/default.asp");
+    b.post("/login", {{"login", login}, {"password", "secret1"}});
+    auto page = b.get("/user/default.asp");
+    return page ? page->body : "";
+}
+
 // The member's page over real HTTP, each verdict from the real verifier: an honest game, a
 // game reported with a raised score, and a report whose recording never came.
 TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
@@ -501,46 +527,27 @@ TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
     const record::Recording h = decoded(honest), o = decoded(other);
     test::ServerProcess s({"--lists", "verified"});
     test::addMember(s, "ann@example.org", "Ann", "secret1");
-    auto client = s.client();
-    auto send = [&](const record::Recording& rec, int score, const std::string* game) {
-        report::ReportValues v = test::gameReport("ann@example.org", "secret1", score);
-        v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
-        auto posted = test::postReport(s, v);
-        ASSERT_TRUE(posted);
-        const report::Reply reply = report::parseReply(posted->body);
-        ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
-        if (!game) return;
-        auto up = client.Post("/recording?id=" + reply.upload, *game,
-                              std::string(report::kRecordingContentType));
-        ASSERT_TRUE(up);
-        EXPECT_EQ(up->status, 202) << up->body;
-    };
-    send(h, h.result.score, &honest);
+    registerGame(s, "ann@example.org", h, h.result.score, &honest);
     const int raised = o.result.score + 1000;
-    send(o, raised, &other);
-    send(h, 7, nullptr);
+    registerGame(s, "ann@example.org", o, raised, &other);
+    registerGame(s, "ann@example.org", h, 7, nullptr);
     EXPECT_EQ(settledVerdict(s.database(), "score = " + std::to_string(h.result.score)),
               "verified");
     EXPECT_EQ(
         settledVerdict(s.database(), "score = " + std::to_string(raised)).rfind("mismatch", 0), 0u);
 
-    test::Browser b(s);
-    b.get("/user/default.asp");
-    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
-    auto page = b.get("/user/default.asp");
-    ASSERT_TRUE(page);
+    const std::string page = memberPage(s, "ann@example.org");
     auto row = [](int score, const std::string& kind, const std::string& text) {
         return "<td class=\"score\">" + std::to_string(score) + "</td><td class=\"verdict " + kind +
                "\">" + text + "</td>";
     };
-    EXPECT_NE(page->body.find(row(h.result.score, "verified", "verified")), std::string::npos)
-        << page->body;
-    EXPECT_NE(page->body.find(row(
+    EXPECT_NE(page.find(row(h.result.score, "verified", "verified")), std::string::npos) << page;
+    EXPECT_NE(page.find(row(
                   raised, "mismatch",
                   "not verified: the re-played game ends at " + std::to_string(o.result.score))),
               std::string::npos)
-        << page->body;
-    EXPECT_NE(page->body.find(row(7, "unverified", "not verified: no recording came")),
+        << page;
+    EXPECT_NE(page.find(row(7, "unverified", "not verified: no recording came")),
               std::string::npos);
 }
 
@@ -568,22 +575,9 @@ TEST(VerifiedOverHttp, WatchLinksOnlyWhereTheRecordingIsServed) {
         {"bob@example.org", "Bob", &h, h.result.score + 1, nullptr},         // 2: no recording
         {"cy@example.org", "Cy", &o, o.result.score + 1000, &other},         // 3: a raised score
     };
-    auto client = s.client();
     for (const Player& p : players) {
         test::addMember(s, p.login, p.name, "secret1");
-        report::ReportValues v = test::gameReport(p.login, "secret1", p.score);
-        v.playTimeAtBest = p.rec->start.playTime + p.rec->result.playTime;
-        auto posted = test::postReport(s, v);
-        ASSERT_TRUE(posted);
-        const report::Reply reply = report::parseReply(posted->body);
-        ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
-        if (p.game) {
-            EXPECT_EQ(client
-                          .Post("/recording?id=" + reply.upload, *p.game,
-                                std::string(report::kRecordingContentType))
-                          ->status,
-                      202);
-        }
+        registerGame(s, p.login, *p.rec, p.score, p.game);
     }
     EXPECT_EQ(settledVerdict(s.database(), "id = 1"), "verified");
     EXPECT_EQ(settledVerdict(s.database(), "id = 3").rfind("mismatch", 0), 0u);
@@ -603,7 +597,7 @@ TEST(VerifiedOverHttp, WatchLinksOnlyWhereTheRecordingIsServed) {
     // Every report listed: a recording that came is served, whatever its verdict.
     std::string home;
     ASSERT_TRUE(eventually([&] {
-        home = client.Get("/")->body;
+        home = s.client().Get("/")->body;
         return rowOf(home, "Ann &lt;Verified&gt;").find("Watch") != std::string::npos;
     })) << home;
     EXPECT_NE(rowOf(home, "Ann &lt;Verified&gt;").find(links(1, true)), std::string::npos) << home;
@@ -620,17 +614,11 @@ TEST(VerifiedOverHttp, WatchLinksOnlyWhereTheRecordingIsServed) {
         << verified;
     EXPECT_TRUE(rowOf(verified, "Cy").empty());
     // The member's own reports: a Watch where the recording is served.
-    test::Browser b(v);
-    b.get("/user/default.asp");
-    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
-    const std::string mine = b.get("/user/default.asp")->body;
+    const std::string mine = memberPage(v, "ann@example.org");
     const std::size_t at = mine.find("<h2>Your reports</h2>");
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(mine.find(links(1, false), at), std::string::npos) << mine;
-    test::Browser c(v);
-    c.get("/user/default.asp");
-    c.post("/login", {{"login", "cy@example.org"}, {"password", "secret1"}});
-    const std::string cys = c.get("/user/default.asp")->body;
+    const std::string cys = memberPage(v, "cy@example.org");
     const std::size_t from = cys.find("<h2>Your reports</h2>");
     ASSERT_NE(from, std::string::npos);
     const std::string reports = cys.substr(from, cys.find("</section>", from) - from);
