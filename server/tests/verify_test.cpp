@@ -517,14 +517,19 @@ std::string memberPage(const test::ServerProcess& s, const std::string& login) {
     return page ? page->body : "";
 }
 
-// The member's page over real HTTP, each verdict from the real verifier: an honest game, a
-// game reported with a raised score, and a report whose recording never came.
-TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
+// Two honest games, the same keys from two seeds, recorded by the real runner.
+class VerifiedPages : public ::testing::Test {
+protected:
     const TempDir scratch;
     const fs::path dir = scratch.dir;
     const std::string honest = recordGame(dir, kHonestScript, kHonestSeed);
     const std::string other = recordGame(dir, kHonestScript, kHonestSeed + 1);
     const record::Recording h = decoded(honest), o = decoded(other);
+};
+
+// The member's page over real HTTP, each verdict from the real verifier: an honest game, a
+// game reported with a raised score, and a report whose recording never came.
+TEST_F(VerifiedPages, TheMemberPageShowsEachReportsVerdict) {
     test::ServerProcess s({"--lists", "verified"});
     test::addMember(s, "ann@example.org", "Ann", "secret1");
     registerGame(s, "ann@example.org", h, h.result.score, &honest);
@@ -553,12 +558,7 @@ TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
 
 // "Watch" and ".zvr" on the entries whose recording the server serves, and nowhere else:
 // into the browser build when the server has one, else the download itself.
-TEST(VerifiedOverHttp, WatchLinksOnlyWhereTheRecordingIsServed) {
-    const TempDir scratch;
-    const fs::path dir = scratch.dir;
-    const std::string honest = recordGame(dir, kHonestScript, kHonestSeed);
-    const std::string other = recordGame(dir, kHonestScript, kHonestSeed + 1);
-    const record::Recording h = decoded(honest), o = decoded(other);
+TEST_F(VerifiedPages, WatchLinksOnlyWhereTheRecordingIsServed) {
     fs::create_directories(dir / "web");
     std::ofstream(dir / "web" / "index.html") << "<!DOCTYPE html><title>play</title>\n";
     fs::create_directories(dir / "no-web");
