@@ -37,9 +37,11 @@ Html reportsHtml(const MemberReports& mine, bool verifiedLists, bool inPage) {
     std::string rows;
     for (const MemberReport& r : mine.newest)
         rows += render(
-                    "<tr><td class=\"when\">{t}</td><td class=\"score\">{s}</td>"
+                    "<tr><td class=\"when\">{day}<span class=\"time\"> {time}</span></td><td "
+                    "class=\"score\">{s}</td>"
                     "<td class=\"verdict {w}\">{v}</td><td class=\"watch\">{watch}</td></tr>",
-                    {{"t", utcText(r.receivedAt, "%Y-%m-%d %H:%M")},
+                    {{"day", utcText(r.receivedAt)},
+                     {"time", utcText(r.receivedAt, "%H:%M")},
                      {"s", std::to_string(r.score)},
                      {"w", r.verdict.word == "not verified" ? "unverified" : r.verdict.word},
                      {"v", r.verdict.text},
