@@ -42,7 +42,9 @@ struct Config {
     int keepAliveSeconds = 30;    // idle wait for the next request
     int maxHeaderBytes = 16 * 1024;
     int maxHeaderFields = 100;
-    int maxBodyBytes = 256 * 1024;    // every transfer encoding
+    int maxBodyBytes = 256 * 1024;  // every transfer encoding
+    // POST /recording: the largest recording file there is (1 MiB; a day of play fits).
+    int maxRecordingBytes = 1024 * 1024;
     int maxConnections = 0;           // 0: what the open-files limit allows
     int connectionsPerAddress = 256;  // trusted proxies are not limited
     int stopSeconds = 10;             // SIGTERM: what is in flight may finish within this

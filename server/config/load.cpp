@@ -146,6 +146,9 @@ std::function<void()> addConfigOptions(CLI::App& app, Config& config) {
          "most header lines in a request (100)");
     bind(app, *b, config, "--max-body-bytes", "http.max_body_bytes", &Config::maxBodyBytes,
          "largest request body in bytes, chunked or not (262144)");
+    bind(app, *b, config, "--max-recording-bytes", "http.max_recording_bytes",
+         &Config::maxRecordingBytes,
+         "largest body of a recording's upload in bytes, in place of max_body_bytes (1048576)");
     bind(app, *b, config, "--max-connections", "http.max_connections", &Config::maxConnections,
          "open connections in all (0: what the open-files limit allows)");
     bind(app, *b, config, "--connections-per-address", "http.connections_per_address",

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "http/account_pages.h"
+#include "http/api_endpoint.h"
 #include "http/game_pages.h"
 #include "http/info_pages.h"
 #include "http/report_endpoint.h"
@@ -56,6 +57,7 @@ net::Limits limitsOf(const Config& c) {
     l.maxHeaderBytes = c.maxHeaderBytes;
     l.maxHeaderFields = c.maxHeaderFields;
     l.maxBodyBytes = c.maxBodyBytes;
+    l.pathBodyBytes = {{std::string(report::kRecordingPath), c.maxRecordingBytes}};
     l.maxConnections = c.maxConnections;
     l.connectionsPerAddress = c.connectionsPerAddress;
     l.unlimitedAddresses = c.trustedProxies;
@@ -73,6 +75,7 @@ Site::Site(const Config& config, Services& services) : config_(config), services
     addInfoPages(*this);
     addAccountPages(*this);
     addGamePages(*this);
+    addApiEndpoint(*this);
     for (const auto& [key, r] : routes_) knownPaths_.insert(key.substr(key.find(' ') + 1));
     for (const auto& [key, r] : below_) prefixes_.push_back(key.substr(key.find(' ') + 1));
 }
@@ -115,8 +118,8 @@ void Site::route(const std::string& method, const std::string& path, Runs runs, 
     routes_[method + " " + path] = Route{runs, std::move(h), {}, false};
 }
 
-void Site::routeBelow(const std::string& method, const std::string& prefix, Handler h) {
-    below_.emplace_back(method + " " + prefix, Route{Runs::Now, std::move(h), {}, false});
+void Site::routeBelow(const std::string& method, const std::string& prefix, Handler h, Runs runs) {
+    below_.emplace_back(method + " " + prefix, Route{runs, std::move(h), {}, false});
 }
 
 void Site::hashingForm(const std::string& path) { routes_.at("POST " + path).hashes = true; }
@@ -207,6 +210,7 @@ void Site::busy(const Request& req, Response& res) {
                     "text/plain; charset=us-ascii");
         return;
     }
+    if (isApiPath(req.path)) return apiBusy(res);
     if (req.path == "/healthz") {
         res.status = 503;
         res.content("http_workers: every worker busy and the queue full\n",

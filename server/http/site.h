@@ -48,7 +48,8 @@ public:
     enum class Runs { Now, OnWorker };
     void route(const std::string& method, const std::string& path, Runs runs, Handler h);
     // Every path below `prefix` (which ends in '/').
-    void routeBelow(const std::string& method, const std::string& prefix, Handler h);
+    void routeBelow(const std::string& method, const std::string& prefix, Handler h,
+                    Runs runs = Runs::Now);
     // A page function of an area file as a handler.
     using PageFn = void (*)(Site&, const Request&, Response&);
     Handler page(PageFn f) {

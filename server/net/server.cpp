@@ -74,6 +74,9 @@ struct Server::Impl {
             guards.emplace_back(contexts.back()->get_executor());
         }
         registry.resize(contexts.size());
+        largestBody = limits.maxBodyBytes;
+        for (const auto& [path, bytes] : limits.pathBodyBytes)
+            largestBody = std::max(largestBody, bytes);
         acceptor.emplace(*contexts[0]);
         retry.emplace(*contexts[0]);
     }
@@ -101,10 +104,22 @@ struct Server::Impl {
         if (--open == 0) drained.notify_all();
     }
 
+    // The body limit of a request target (its path before any query).
+    long bodyLimitOf(std::string_view target) const {
+        if (limits.pathBodyBytes.empty()) return limits.maxBodyBytes;
+        std::string path;
+        if (!percentDecode(target.substr(0, target.find('?')), path, false))
+            return limits.maxBodyBytes;
+        for (const auto& [p, bytes] : limits.pathBodyBytes)
+            if (p == path) return bytes;
+        return limits.maxBodyBytes;
+    }
+
     void accept();
     void take(tcp::socket socket, std::size_t context);
 
     Limits limits;
+    long largestBody = 0;
     Service& service;
     std::vector<std::unique_ptr<asio::io_context>> contexts;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
@@ -183,7 +198,8 @@ private:
         started_ = Clock::now();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(srv_.limits.maxHeaderBytes));
-        parser_->body_limit(static_cast<std::uint64_t>(srv_.limits.maxBodyBytes));
+        // The largest any path allows; onHead narrows it once the path is known.
+        parser_->body_limit(static_cast<std::uint64_t>(srv_.largestBody));
         // Absolute: a client trickling bytes cannot move it.
         arm(started_ + std::chrono::seconds(srv_.limits.headSeconds));
         http::async_read_header(socket_, buffer_, *parser_,
@@ -198,6 +214,11 @@ private:
         // Only chunked: a body in any other coding has no length this server can tell.
         const auto coding = msg.find(http::field::transfer_encoding);
         if (coding != msg.end() && !sameText(view(coding->value()), "chunked")) return answer(501);
+        const auto limit = static_cast<std::uint64_t>(srv_.bodyLimitOf(view(msg.target())));
+        // A declared length is refused before any of the body is read, a chunked body once
+        // its chunks pass the limit.
+        if (parser_->content_length() && *parser_->content_length() > limit) return answer(413);
+        parser_->body_limit(limit);
         if (parser_->is_done()) return dispatch();
         state_ = State::Body;
         arm(Clock::now() + std::chrono::seconds(srv_.limits.bodySeconds));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/message.h"
@@ -23,7 +24,10 @@ struct Limits {
     int maxHeaderBytes = 16 * 1024;
     int maxHeaderFields = 100;
     long maxBodyBytes = 256 * 1024;  // any transfer encoding
-    int maxConnections = 0;          // 0: what the open-files limit allows
+    // Paths (exact, as decoded) whose bodies have a limit of their own in place of
+    // maxBodyBytes, larger or smaller.
+    std::vector<std::pair<std::string, long>> pathBodyBytes;
+    int maxConnections = 0;  // 0: what the open-files limit allows
     int connectionsPerAddress = 256;
     std::vector<std::string> unlimitedAddresses;  // trusted proxies: no per-address limit
     int stopSeconds = 10;  // graceful stop: what is in flight may finish within this

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "config/load.h"
+#include "raw_http.h"
 #include "record/recording.h"
 #include "report/form.h"
 #include "report/protocol.h"
@@ -454,11 +455,15 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
 
     auto client = s.client();
     EXPECT_EQ(client.Get("/")->body.find("Annabel Verified"), std::string::npos);
-    // Over the HTTP layer's body limit: refused before any of it is stored.
-    auto big = client.Post("/recording?id=" + reply.upload, std::string(300 * 1024, 'x'),
-                           std::string(report::kRecordingContentType));
-    ASSERT_TRUE(big);
-    EXPECT_EQ(big->status, 413);
+    // Over the upload's body limit: refused at its head, before any of it is stored.
+    {
+        test::RawConnection big(s.port());
+        ASSERT_TRUE(big.send(
+            "POST /recording?id=" + reply.upload +
+            " HTTP/1.1\r\nHost: x\r\nContent-Type: " + std::string(report::kRecordingContentType) +
+            "\r\nContent-Length: " + std::to_string(report::kMaxRecordingBytes + 1) + "\r\n\r\n"));
+        EXPECT_EQ(test::statusOf(big.readReply(60)), 413);
+    }
     auto up = client.Post("/recording?id=" + reply.upload, game,
                           std::string(report::kRecordingContentType));
     ASSERT_TRUE(up);

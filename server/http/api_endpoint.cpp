@@ -1,0 +1,241 @@
+#include "http/api_endpoint.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "report/protocol.h"
+
+namespace zorvik::server {
+
+using Runs = Site::Runs;
+
+namespace {
+
+constexpr std::string_view kPrefix = "/api/";
+constexpr const char* kLists = "/api/v1/lists";
+constexpr const char* kRecordings = "/api/v1/recordings/";
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr int kMaxLimit = 100;
+constexpr int kDefaultLimit = 10;
+constexpr std::int64_t kMaxId = std::int64_t{1} << 53;  // what a JSON number holds exactly
+
+void sendJson(Response& res, int status, std::string body) {
+    res.status = status;
+    res.content(std::move(body), kJson);
+}
+
+void apiError(Response& res, int status, const std::string& message) {
+    sendJson(res, status, "{\"api\":1,\"error\":" + jsonString(message) + "}");
+}
+
+// A strong tag for a body: its length and its 64-bit FNV-1a hash. Clients compare it only
+// with what this server sent them for the same path.
+std::string etagOf(std::string_view body) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : body) h = (h ^ c) * 0x100000001b3ull;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "\"%zx-%016llx\"", body.size(),
+                  static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// If-None-Match holds `tag` (or "*"). The comparison is the weak one, as that header asks.
+bool matches(const std::string& header, const std::string& tag) {
+    std::size_t p = 0;
+    while (p < header.size()) {
+        while (p < header.size() && (header[p] == ' ' || header[p] == '\t' || header[p] == ','))
+            ++p;
+        if (p >= header.size()) break;
+        if (header[p] == '*') return true;
+        if (header.compare(p, 2, "W/") == 0) p += 2;
+        if (p >= header.size() || header[p] != '"') return false;  // not a list of tags
+        const std::size_t end = header.find('"', p + 1);
+        if (end == std::string::npos) return false;
+        if (header.compare(p, end + 1 - p, tag) == 0) return true;
+        p = end + 1;
+    }
+    return false;
+}
+
+// A cacheable answer: 304 without a body when the client has this one already.
+void sendCached(const Request& req, Response& res, std::string body, const char* type,
+                const char* cacheControl) {
+    const std::string tag = etagOf(body);
+    res.set("ETag", tag);
+    res.set("Cache-Control", cacheControl);
+    if (matches(req.header("If-None-Match"), tag)) {
+        res.status = 304;
+        return;
+    }
+    res.content(std::move(body), type);
+}
+
+// 1..max from decimal digits, nothing for anything else (signs, spaces, 0, too large).
+std::optional<std::int64_t> number(std::string_view s, std::int64_t max) {
+    if (s.empty() || s.size() > 16) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > max) return std::nullopt;
+    return v;
+}
+
+// The query as name -> value; an error message instead when it is broken or repeats a name.
+std::optional<std::string> parseQuery(const std::string& query,
+                                      std::map<std::string, std::string>& out) {
+    std::size_t p = 0;
+    while (p <= query.size() && !query.empty()) {
+        std::size_t end = query.find('&', p);
+        if (end == std::string::npos) end = query.size();
+        const std::string_view part = std::string_view(query).substr(p, end - p);
+        p = end + 1;
+        if (part.empty()) continue;
+        const std::size_t eq = part.find('=');
+        std::string name, value;
+        if (eq == std::string_view::npos || !net::percentDecode(part.substr(0, eq), name, true) ||
+            !net::percentDecode(part.substr(eq + 1), value, true))
+            return "malformed query";
+        if (!out.emplace(std::move(name), std::move(value)).second)
+            return "each parameter may be given once";
+    }
+    return std::nullopt;
+}
+
+std::string entryJson(const ListEntry& e) {
+    std::string out = "{\"rank\":" + std::to_string(e.rank) + ",\"name\":" + jsonString(e.name) +
+                      ",\"score\":" + std::to_string(e.score) +
+                      ",\"level\":" + (e.level ? std::to_string(*e.level) : std::string("null")) +
+                      ",\"date\":\"" + utcDay(e.reachedAt) +
+                      "\",\"verdict\":" + jsonString(e.verdict) + ",\"recording\":";
+    out += e.recording ? "\"" + std::string(kRecordings) + std::to_string(e.reportId) + "\""
+                       : std::string("null");
+    return out + "}";
+}
+
+void listsGet(Site& site, const Request& req, Response& res) {
+    std::map<std::string, std::string> q;
+    if (auto bad = parseQuery(req.query, q)) return apiError(res, 400, *bad);
+    for (const auto& [name, value] : q)
+        if (name != "period" && name != "limit")
+            return apiError(res, 400, "unknown parameter; known are period and limit");
+    const auto period = q.find("period");
+    if (period == q.end()) return apiError(res, 400, "period is required: week or all");
+    if (period->second != "week" && period->second != "all")
+        return apiError(res, 400, "period must be week or all");
+    int limit = kDefaultLimit;
+    if (const auto l = q.find("limit"); l != q.end()) {
+        const auto n = number(l->second, kMaxLimit);
+        if (!n) return apiError(res, 400, "limit must be a whole number from 1 to 100");
+        limit = static_cast<int>(*n);
+    }
+
+    ListService& lists = site.services().lists;
+    std::string week;
+    const bool weekly = period->second == "week";
+    const std::vector<ListEntry> entries =
+        weekly ? lists.thisWeek(limit, week) : lists.allTime(limit);
+    std::string body = "{\"api\":1,\"period\":\"" + period->second + "\"";
+    if (weekly) body += ",\"week\":" + jsonString(week);
+    body += ",\"lists\":\"";
+    body += lists.board() == Board::Verified ? "verified" : "all";
+    body += "\",\"entries\":[";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) body += ',';
+        body += entryJson(entries[i]);
+    }
+    body += "]}";
+    sendCached(req, res, std::move(body), kJson, "public, max-age=30");
+}
+
+void recordingGet(Site& site, const Request& req, Response& res) {
+    const auto id =
+        number(std::string_view(req.path).substr(std::string_view(kRecordings).size()), kMaxId);
+    // "042" is not how this server names report 42: one name per recording, for the caches.
+    if (!id || req.path[std::string_view(kRecordings).size()] == '0')
+        return apiError(res, 404, "no such recording");
+    std::optional<std::string> bytes = site.services().lists.recording(*id);
+    if (!bytes) return apiError(res, 404, "no such recording");
+    res.set("Content-Disposition",
+            "attachment; filename=\"zorvik-" + std::to_string(*id) + ".zvr\"");
+    sendCached(req, res, std::move(*bytes), report::kRecordingContentType.data(),
+               "public, max-age=86400, immutable");
+}
+
+}  // namespace
+
+bool isApiPath(std::string_view path) { return path.starts_with(kPrefix); }
+
+void apiBusy(Response& res) {
+    res.set("Retry-After", "5");
+    apiError(res, 503, "server busy; try again soon");
+}
+
+std::string jsonString(std::string_view s) {
+    std::string out = "\"";
+    out.reserve(s.size() + 2);
+    auto cont = [&](std::size_t i) {
+        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out.push_back('\\');
+                out.push_back(static_cast<char>(c));
+            } else if (c < 0x20 || c == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else
+                out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // The length of a well-formed UTF-8 sequence starting here, or 0.
+        std::size_t n = 0;
+        const unsigned char c1 = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if (c >= 0xC2 && c <= 0xDF && cont(i + 1))
+            n = 2;
+        else if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2) &&
+                 !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F))
+            n = 3;
+        else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3) &&
+                 !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F))
+            n = 4;
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        // U+2028 and U+2029 are valid JSON but end a line in older JavaScript.
+        if (n == 3 && c == 0xE2 && c1 == 0x80 &&
+            (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+             static_cast<unsigned char>(s[i + 2]) == 0xA9))
+            out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+        else
+            out.append(s.substr(i, n));
+        i += n;
+    }
+    out.push_back('"');
+    return out;
+}
+
+void addApiEndpoint(Site& site) {
+    site.route("GET", kLists, Runs::OnWorker, site.page(listsGet));
+    site.routeBelow("GET", kRecordings, site.page(recordingGet), Runs::OnWorker);
+    // Anything else under the API answers in JSON too, never with a page.
+    site.routeBelow("GET", std::string(kPrefix), [](const Request&, Response& res) {
+        apiError(res, 404, "no such API path; see /api/v1/lists");
+    });
+    for (const char* method : {"POST", "PUT", "DELETE", "PATCH"})
+        site.routeBelow(method, std::string(kPrefix), [](const Request&, Response& res) {
+            res.set("Allow", "GET, HEAD");
+            apiError(res, 405, "the API is read-only: GET or HEAD");
+        });
+}
+
+}  // namespace zorvik::server
