@@ -607,6 +607,11 @@ TEST_F(VerifiedPages, WatchLinksOnlyWhereTheRecordingIsServed) {
     })) << home;
     EXPECT_NE(rowOf(home, "Ann &lt;Verified&gt;").find(links(1, true)), std::string::npos) << home;
     EXPECT_NE(rowOf(home, "Cy").find(links(3, true)), std::string::npos) << home;
+    // What the links name is the game uploaded for that report.
+    auto served = s.client().Get("/api/v1/recordings/1");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, honest);
     const std::string bob = rowOf(home, "Bob");
     ASSERT_FALSE(bob.empty()) << home;
     EXPECT_NE(bob.find("<td class=\"watch\"></td>"), std::string::npos) << bob;
