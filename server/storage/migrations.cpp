@@ -128,7 +128,11 @@ CREATE TABLE verified_best (
 );
 CREATE INDEX verified_best_rank ON verified_best(period, score DESC, reached_at, member_id);
 )",
-    // 4: the fingerprint of each verified game's play (from the verifier), so that a copy
+    // 4: a member's newest reports for their page, without reading the rest of them.
+    R"(
+CREATE INDEX reports_member_newest ON reports(member_id, id);
+)",
+    // 5: the fingerprint of each verified game's play (from the verifier), so that a copy
     // of a registered game counts once however its bytes differ. Unique: two servers
     // verifying copies at once cannot both store theirs (NULLs, the unverified, do not meet).
     R"(
