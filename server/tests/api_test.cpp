@@ -321,6 +321,7 @@ TEST_F(Api, TagsHeadAndSecurityHeaders) {
             EXPECT_EQ(r->status, c.status) << path << " " << c.ifNoneMatch;
             EXPECT_EQ(r->get_header_value("ETag"), tag) << path << " " << c.ifNoneMatch;
             EXPECT_EQ(r->body, c.status == 304 ? "" : first->body) << path;
+            EXPECT_EQ(r->has_header("Content-Length"), c.status != 304) << path;
         }
         auto head = server->client().Head(path);
         ASSERT_TRUE(head) << path;
