@@ -198,7 +198,8 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
     ASSERT_EQ(upload(report("bob@example.org", score, playTime + 1), game), 200);
     const std::string bob = reportId("bob@example.org");
     ASSERT_EQ(verdict(bob).rfind("refused: ", 0), 0u);
-    // A report whose recording never came.
+    // A report whose recording never came, listed at once though the list was just read.
+    EXPECT_EQ(body("/api/v1/lists?period=all").find("Cy"), std::string::npos);
     test::addMember(*server, "cy@example.org", "Cy", kPassword);
     report("cy@example.org", score + 5, playTime);
     const std::string cy = reportId("cy@example.org");
@@ -332,10 +333,11 @@ TEST_F(Api, TagsHeadAndSecurityHeaders) {
     }
     EXPECT_EQ(get("/api/v1/lists?period=all")->get_header_value("Cache-Control"),
               "public, max-age=30");
-    // The tag follows the body: a new entry, a new tag.
+    // The tag follows the body: a new name, a new tag (within the second the answer is kept).
     const std::string before = get("/api/v1/lists?period=all")->get_header_value("ETag");
     test::sql(server->database(), "UPDATE members SET display_name = 'Anne'");
-    EXPECT_NE(get("/api/v1/lists?period=all")->get_header_value("ETag"), before);
+    EXPECT_TRUE(eventually(
+        [&] { return get("/api/v1/lists?period=all")->get_header_value("ETag") != before; }));
 }
 
 TEST_F(Api, NamesAreEscapedAndAHundredEntriesFit) {
