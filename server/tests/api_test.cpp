@@ -14,6 +14,7 @@
 #include "http/api_endpoint.h"
 #include "raw_http.h"
 #include "record/recording.h"
+#include "recorded_games.h"
 #include "report/form.h"
 #include "report/protocol.h"
 #include "report/reply.h"
@@ -24,33 +25,13 @@
 namespace zorvik::server {
 namespace {
 namespace fs = std::filesystem;
+using test::decoded;
+using test::eventually;
 using test::RawConnection;
+using test::recordGame;
 using test::ServerProcess;
 
 constexpr const char* kPassword = "pass-word-1";
-
-// One guest served three drinks, one served one, then nothing until the third warning: 81
-// points on level 1, the game over in tick 876, a registration 30680 ms into the run.
-const char* const kHonestScript =
-    "ticks 1100\n@3 space\n@60 down\n@70 space\n@72 space\n@74 space\n@150 space\n";
-
-std::string recordGame(const fs::path& dir) {
-    const fs::path keys = dir / "game.keys", out = dir / "game.zvr";
-    std::ofstream(keys) << kHonestScript;
-    const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed 1 --record " +
-                            out.string() + " " + keys.string() + " >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return readFile(out);
-}
-
-record::Recording decoded(const std::string& bytes) {
-    record::Recording r;
-    std::string why;
-    EXPECT_TRUE(
-        record::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r, why))
-        << why;
-    return r;
-}
 
 // The last state line zorvik-headless --play prints for a recording.
 std::string lastPlayedLine(const fs::path& dir, const std::string& bytes) {
@@ -73,15 +54,6 @@ std::string today() {
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
     return buf;
-}
-
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 class Api : public ::testing::Test {
