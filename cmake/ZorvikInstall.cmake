@@ -21,6 +21,8 @@ if(ZORVIK_WEB_SITE_DIR)
     COMPONENT server EXCLUDE_FROM_ALL PATTERN sizes.txt EXCLUDE)
 endif()
 install(FILES ${_pkg}/${ZORVIK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The recorded game's file type, which the desktop entry opens (zorvik FILE.zvr).
+install(FILES ${_pkg}/zorvik.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 configure_file(${_pkg}/${ZORVIK_APP_ID}.metainfo.xml ${_out}/${ZORVIK_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${_out}/${ZORVIK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -77,6 +77,9 @@ public:
                              std::string_view body) = 0;
     // Copies up to `size` bytes of the reply body; `*read` 0 at its end.
     virtual bool readFile(NetHandle request, char* buffer, size_t size, size_t* read) = 0;
+    // Keeps up to `bytes` of this request's reply instead of kNetReplyLimit, for a download;
+    // called before sendRequest. The rest of a longer reply is never read.
+    virtual void setReplyLimit(NetHandle request, size_t bytes) = 0;
     // Escapes the characters a URL cannot carry; keeps what is already escaped.
     virtual bool canonicalizeUrl(std::string_view url, std::string& out) = 0;
     virtual void closeHandle(NetHandle handle) = 0;

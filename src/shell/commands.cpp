@@ -14,6 +14,7 @@
 #include "online/computer_id.h"
 #include "online/config.h"
 #include "online/online_dialogs.h"
+#include "online/online_scores_dialog.h"
 #include "online/pages.h"
 #include "online/score_report.h"
 #include "platform/dialogs.h"
@@ -107,6 +108,15 @@ void tellNoScoreYet() {
 }
 
 void openSendGameDialog() { online::runSendGameDialog(); }
+
+// Info → Online high scores; a listed game's recording plays in the window.
+void openOnlineScores() {
+    online::OnlineScoresHooks hooks;
+    hooks.watch = [](const std::vector<uint8_t>& file, std::string& why) {
+        return startWatching(file, why);
+    };
+    online::runOnlineScoresDialog(hooks);
+}
 
 void openWebPage(const char* pathAndQuery) {
     std::string base = online::config.redirectServer;
@@ -271,6 +281,10 @@ void actOnCommand(uint16_t id) {
             break;
         case command::kWatchRecording:
             openRecordingsList();
+            afterDialog(*barGame);
+            break;
+        case command::kOnlineScores:
+            openOnlineScores();
             afterDialog(*barGame);
             break;
         case command::kVolume:

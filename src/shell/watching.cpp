@@ -2,6 +2,7 @@
 #include "shell/watching.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/input.h"
 #include "engine/scene.h"
@@ -209,9 +210,10 @@ void watchStartupRecording() {
     startupRecording.clear();
     std::string why;
     if (startWatchingFile(path, why)) return;
+    const std::string said = "The recording " + path + " cannot be shown: " + why + ".";
+    std::fprintf(stderr, "zorvik: %s\n", said.c_str());
     if (platform::services().dialogs)
-        platform::dialogs().messageBox("The recording " + path + " cannot be shown: " + why + ".",
-                                       "Zorvik", platform::MessageButtons::Ok);
+        platform::dialogs().messageBox(said, "Zorvik", platform::MessageButtons::Ok);
     if (game) game->rebase();
 }
 

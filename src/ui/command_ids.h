@@ -20,6 +20,7 @@ constexpr uint16_t kSoundEffects = 40034;
 constexpr uint16_t kVolume = 40071;          // Settings → Volume…
 constexpr uint16_t kHighScores = 40072;      // Info → High scores
 constexpr uint16_t kWatchRecording = 40073;  // Game → Watch a recording…
+constexpr uint16_t kOnlineScores = 40074;    // Info → Online high scores
 // The desktop's own: zoom (kZoom1 + n - 1 is n×), full screen, pause, controls, screenshot.
 constexpr uint16_t kZoom1 = 40201;
 constexpr uint16_t kZoomLast = 40216;

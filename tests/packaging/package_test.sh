@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the built tree to a prefix and builds the Debian package, checks what both hold,
-# validates the desktop entry and the metainfo, unpacks the package into a temporary root
+# validates the desktop entry, the metainfo and the recordings' file type, unpacks the package into a temporary root
 # and runs the installed programs there without a screen.
 #   package_test.sh BUILD_DIR CMAKE CPACK
 set -euo pipefail
 build=$1 cmake=$2 cpack=$3
 id=example.zorvik.Zorvik
 
-for tool in dpkg-deb desktop-file-validate appstreamcli; do
+for tool in dpkg-deb desktop-file-validate appstreamcli xmllint update-mime-database \
+  update-desktop-database xdg-mime gio; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (scripts/bootstrap installs it)"
     exit 77
@@ -24,6 +25,7 @@ expected=(
   bin/zorvik-headless
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
+  share/mime/packages/zorvik.xml
   share/man/man6/zorvik.6
   share/man/man6/zorvik-headless.6
   share/icons/hicolor/scalable/apps/$id.svg
@@ -52,7 +54,33 @@ check_tree() {
   local warnings
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 "$root/share/man/man6/zorvik.6" 2>&1 >/dev/null || true)
   [ -z "$warnings" ] || fail "man page: $warnings"
-  grep -q "^Exec=zorvik$" "$root/share/applications/$id.desktop" || fail "Exec line"
+  grep -q "^Exec=zorvik %f$" "$root/share/applications/$id.desktop" || fail "Exec line"
+  check_recording_type "$root"
+}
+
+# The recorded game's type as the desktop sees it once the tree's databases are built (in a
+# copy, so that the tree stays as installed): a .zvr name, or a file without one that starts
+# with the magic, is application/x-zorvik-recording, and the game's entry opens it.
+check_recording_type() {
+  local root=$1 data="$work/mime-check"
+  rm -rf "$data"
+  mkdir -p "$data/home"
+  xmllint --noout "$root/share/mime/packages/zorvik.xml" || fail "the MIME type is not well-formed XML"
+  cp -r "$root/share" "$data/share"
+  update-mime-database "$data/share/mime" || fail "update-mime-database"
+  update-desktop-database "$data/share/applications" || fail "update-desktop-database"
+  printf 'ZVR\032\001\000' >"$data/game.zvr"
+  cp "$data/game.zvr" "$data/no-name"
+  local type
+  for f in game.zvr no-name; do
+    type=$(XDG_DATA_DIRS="$data/share" XDG_DATA_HOME="$data/home" \
+      gio info -a standard::content-type "$data/$f" | awk '/content-type/ {print $2}')
+    [ "$type" = application/x-zorvik-recording ] || fail "$f is \"$type\", not a Zorvik recording"
+  done
+  local opener
+  opener=$(XDG_DATA_DIRS="$data/share" XDG_DATA_HOME="$data/home" XDG_CONFIG_HOME="$data/home" \
+    xdg-mime query default application/x-zorvik-recording 2>/dev/null)
+  [ "$opener" = "$id.desktop" ] || fail "a recording opens with \"$opener\", not the game"
 }
 
 # Runs the installed programs: the headless runner for fifty ticks, and the real game on

@@ -35,7 +35,7 @@ public:
         record.ended = true;
     }
     void redraw() override {
-        ++record.redraws;
+        if (++record.redraws == 1) record.firstRedrawTexts = record.texts;
         if (onRedraw) onRedraw();
     }
     void setReadOnlyColours(const ReadOnlyColours& c) override { record.readOnlyColours = c; }

@@ -51,6 +51,8 @@ struct ShownDialog {
     bool abandoned = false;  // the script ran out first; the dialog was closed with -1
     int answersUsed = 0;
     int redraws = 0;
+    // As they were at the first redraw: what the dialog showed before it first blocked.
+    std::map<uint16_t, std::string> firstRedrawTexts;
     ReadOnlyColours readOnlyColours;  // as the procedure last chose them
 };
 

@@ -1,7 +1,8 @@
 // HTTP over libcurl loaded at run time. Each request is one easy transfer driven through a
 // multi handle, so that a blocked exchange still calls the busy hook every few
-// milliseconds and the window stays alive. The reply is kept up to a fixed size; a peer
-// that sends more is cut off there rather than read to the end.
+// milliseconds and the window stays alive. The reply is kept up to a fixed size (the
+// request's own for a download); a peer that sends more is cut off there rather than read
+// to the end.
 #include "platform/posix/posix_internet.h"
 
 #include <dlfcn.h>
@@ -89,13 +90,14 @@ struct Connection {
 struct Request : BufferedReply {
     NetHandle connection = 0;
     std::string verb, path;
+    size_t limit = kReplyLimit;
     bool overflow = false;
 };
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<Request*>(user);
     const size_t n = size * count;
-    const size_t room = kReplyLimit - r->reply.size();
+    const size_t room = r->limit - r->reply.size();
     if (n > room) {
         r->reply.append(data, room);
         r->overflow = true;
@@ -204,6 +206,11 @@ public:
             return false;
         }
         return true;
+    }
+
+    void setReplyLimit(NetHandle request, size_t bytes) override {
+        auto it = requests.find(request);
+        if (it != requests.end()) it->second.limit = bytes;
     }
 
     bool canonicalizeUrl(std::string_view url, std::string& out) override {

@@ -21,6 +21,7 @@ struct Connection {
 struct Request : BufferedReply {
     NetHandle connection = 0;
     std::string verb, path;
+    size_t limit = kNetReplyLimit;
 };
 
 class FetchInternet : public InternetLibrary {
@@ -63,7 +64,7 @@ public:
         r.reply.clear();
         r.readPos = 0;
         r.sent = false;
-        int32_t out[3] = {0, 0, int32_t(kNetReplyLimit)};
+        int32_t out[3] = {0, 0, int32_t(r.limit)};
         char* reply = zw_fetch(r.verb.data(), r.verb.size(), url.data(), url.size(), headers.data(),
                                headers.size(), body.data(), body.size(), out);
         if (!reply) {
@@ -78,6 +79,10 @@ public:
         *read = 0;
         auto it = requests.find(request);
         return it != requests.end() && it->second.read(buffer, size, read);
+    }
+    void setReplyLimit(NetHandle request, size_t bytes) override {
+        auto it = requests.find(request);
+        if (it != requests.end()) it->second.limit = bytes;
     }
     bool canonicalizeUrl(std::string_view url, std::string& out) override {
         out = canonicalUrl(url);

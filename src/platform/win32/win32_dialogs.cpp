@@ -192,6 +192,9 @@ public:
         EndDialog(hwnd, result);
     }
     void redraw() override {
+        // While it initialises the dialog is not on screen yet: a procedure that blocks from
+        // there (loading what it shows) puts it up first.
+        if (!IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         // Clicks and keys queued while the procedure blocks would act once it returns.
         MSG m;

@@ -1,5 +1,5 @@
 // HTTP over WinINet, loaded at run time so that the game starts without it. Each exchange
-// (send, then the whole reply up to a fixed size) runs on a worker thread while the caller's
+// (send, then the whole reply up to a fixed size, or the request's own) runs on a worker thread while the caller's
 // busy hook is called every few milliseconds; an exchange that outlasts its time-out has
 // its request handle closed, which ends WinINet's blocked call. Errors are WinINet's own
 // codes, which start at kNetErrorBase as the interface wants, with WinINet's text.
@@ -52,6 +52,7 @@ struct Connection {
 };
 struct Request : BufferedReply {
     HINTERNET handle = nullptr;
+    size_t limit = kReplyLimit;
 };
 
 // What the worker thread found: WinINet's error state is per thread.
@@ -158,9 +159,10 @@ public:
         HINTERNET handle = r.handle;
         Api calls = api;
         HMODULE library = module;
-        std::thread worker([outcome, finished, handle, calls, library, h = std::string(headers),
-                            b = std::string(body)]() mutable {
-            exchange(calls, library, handle, h, b, *outcome);
+        const size_t limit = r.limit;
+        std::thread worker([outcome, finished, handle, calls, library, limit,
+                            h = std::string(headers), b = std::string(body)]() mutable {
+            exchange(calls, library, handle, h, b, limit, *outcome);
             finished->store(true);
         });
         const ULONGLONG start = GetTickCount64();
@@ -195,6 +197,11 @@ public:
         r.reply = std::move(outcome->reply);
         r.sent = true;
         return true;
+    }
+
+    void setReplyLimit(NetHandle request, size_t bytes) override {
+        auto it = requests.find(request);
+        if (it != requests.end()) it->second.limit = bytes;
     }
 
     bool canonicalizeUrl(std::string_view url, std::string& out) override {
@@ -267,7 +274,7 @@ protected:
 
 private:
     static void exchange(const Api& api, HMODULE library, HINTERNET request, std::string& headers,
-                         std::string& body, Outcome& out) {
+                         std::string& body, size_t limit, Outcome& out) {
         const BOOL sent = api.sendRequest(request, headers.empty() ? nullptr : headers.c_str(),
                                           DWORD(headers.size()),
                                           body.empty() ? nullptr : body.data(), DWORD(body.size()));
@@ -276,9 +283,9 @@ private:
             return;
         }
         char buffer[4096];
-        while (out.reply.size() < kReplyLimit) {
+        while (out.reply.size() < limit) {
             DWORD got = 0;
-            const DWORD want = DWORD(std::min(sizeof buffer, kReplyLimit - out.reply.size()));
+            const DWORD want = DWORD(std::min(sizeof buffer, limit - out.reply.size()));
             if (!api.readFile(request, buffer, want, &got)) {
                 describe(api, library, GetLastError(), out);
                 out.reply.clear();
