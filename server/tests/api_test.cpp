@@ -180,7 +180,7 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
     EXPECT_EQ(body("/api/v1/lists?period=all"),
               "{\"api\":1,\"period\":\"all\",\"lists\":\"all\",\"entries\":["
               "{\"rank\":1,\"name\":\"Cy\",\"score\":" +
-                  std::to_string(score + 5) + ",\"level\":null,\"date\":\"" + today() +
+                  std::to_string(score + 5) + ",\"level\":0,\"date\":\"" + today() +
                   "\",\"verdict\":\"not verified\",\"recording\":null},"
                   "{\"rank\":2,\"name\":\"Ann\",\"score\":" +
                   s + ",\"level\":" + level + ",\"date\":\"" + today() +
@@ -338,7 +338,7 @@ TEST_F(Api, NamesAreEscapedAndAHundredEntriesFit) {
     const std::string all = body("/api/v1/lists?period=all&limit=100");
     EXPECT_EQ(all.rfind("{\"api\":1,\"period\":\"all\",\"lists\":\"all\",\"entries\":["
                         "{\"rank\":1,\"name\":\"Q\\\"u\\\\\\u0001\\u000a\\u007fZoë 🍸\","
-                        "\"score\":20000,\"level\":null,\"date\":\"1970-01-01\","
+                        "\"score\":20000,\"level\":0,\"date\":\"1970-01-01\","
                         "\"verdict\":\"not verified\",\"recording\":null},",
                         0),
               0u)
