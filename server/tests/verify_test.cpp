@@ -20,6 +20,7 @@
 #include "config/load.h"
 #include "raw_http.h"
 #include "record/recording.h"
+#include "recorded_games.h"
 #include "report/form.h"
 #include "report/protocol.h"
 #include "report/reply.h"
@@ -32,7 +33,12 @@
 namespace zorvik::server {
 namespace {
 namespace fs = std::filesystem;
+using test::decoded;
+using test::eventually;
 using test::freshDatabase;
+using test::kHonestScript;
+using test::kHonestSeed;
+using test::recordGame;
 
 constexpr const char* kPassword = "pass-word-1";
 
@@ -41,22 +47,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// Plays a key script in the real headless runner and returns the recording of its game.
-std::string recordGame(const fs::path& dir, const std::string& script, int seed) {
-    const fs::path keys = dir / "game.keys", out = dir / "game.zvr";
-    std::ofstream(keys) << script;
-    const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed " + std::to_string(seed) +
-                            " --record " + out.string() + " " + keys.string() + " >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return readFile(out);
-}
-
-// One guest served three drinks, one served one, then nothing until the third warning:
-// 81 points, the game over in tick 876, a registration 30680 ms into the run.
-const char* const kHonestScript =
-    "ticks 1100\n@3 space\n@60 down\n@70 space\n@72 space\n@74 space\n@150 space\n";
-constexpr int kHonestSeed = 1;
 
 // The same, with the bartender's arrows pressed in every tick for two seconds: no hand
 // does that.
@@ -81,15 +71,6 @@ std::string fullRoundScript() {
         else if (!line.empty() && line[0] != '#')
             script += line + "\n";
     return script;
-}
-
-record::Recording decoded(const std::string& bytes) {
-    record::Recording r;
-    std::string why;
-    EXPECT_TRUE(
-        record::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r, why))
-        << why;
-    return r;
 }
 
 std::string encoded(const record::Recording& r) {
@@ -173,16 +154,6 @@ std::vector<uint8_t> opsOf(const Ticks& t) {
     events(SIZE_MAX);
     w.flush();
     return out;
-}
-
-// Polls `done` until it holds, for two minutes at most: no test here counts on a speed.
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The verdict of the newest report that `where` picks, once it no longer waits.
