@@ -2,9 +2,6 @@
 // per tick, and the size of ten minutes of play.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_quietly.h"
 #include "engine/game_loop.h"
 #include "engine/input.h"
 #include "engine/scene.h"
@@ -25,8 +23,6 @@
 #include "shell/shell_state.h"
 
 using namespace zorvik;
-
-extern char** environ;
 
 namespace {
 
@@ -93,17 +89,7 @@ const TenMinutes& tenMinutes() {
 
 bool runVerify(const std::string& file) {
     const char* argv[] = {ZORVIK_HEADLESS_PROGRAM, "--verify", file.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int err =
-        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench::runQuietly(argv);
 }
 
 // Ten minutes of play verified, one whole zorvik-headless --verify process per game (a

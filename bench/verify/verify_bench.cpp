@@ -4,9 +4,6 @@
 // many minutes of play one core checks per minute.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/run_quietly.h"
 #include "game/bar_game.h"
 #include "platform/headless/headless_clock.h"
 #include "platform/headless/headless_keyboard.h"
 #include "platform/headless/headless_services.h"
+#include "record/play_digest.h"
 #include "record/recorder.h"
 #include "record/recording.h"
 #include "record/replay.h"
@@ -31,8 +30,6 @@
 #endif
 
 using namespace zorvik;
-
-extern char** environ;
 
 namespace {
 
@@ -124,16 +121,7 @@ void verifyProcess(benchmark::State& state) {
         ZORVIK_VERIFY_PROGRAM, "--score", g.score.c_str(), "--play-time", g.playTime.c_str(),
         "--max-key-changes",   kKeyBound, g.file.c_str(),  nullptr};
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int err =
-            posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (err != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        if (!bench::runQuietly(argv)) {
             state.SkipWithError("the game did not verify");
             return;
         }
@@ -208,6 +196,20 @@ void replayTicksOnly(benchmark::State& state) {
     figures(state, g);
 }
 BENCHMARK(replayTicksOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The fingerprint's share of a re-play: one tick's state added, as every re-played tick
+// does (so that a copy of a registered game is known however its file is spelt).
+void playDigestPerTick(benchmark::State& state) {
+    GameView v;
+    v.screen = GameView::Screen::Play;
+    record::PlayDigest d;
+    for (auto _ : state) {
+        ++v.tables[0].waitTicks;
+        d.add(v);
+    }
+    benchmark::DoNotOptimize(d.hex());
+}
+BENCHMARK(playDigestPerTick)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
