@@ -13,15 +13,10 @@ smoke_name="online smoke"
 screen=1920x1080x24
 here=$(dirname "$0")
 source "$here/../support/desktop_session.sh"
-command -v python3 >/dev/null 2>&1 || { echo "$smoke_name: needs python3; skipped" >&2; exit 77; }
+source "$here/../support/api_peer.sh"
 
 export SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-python3 "$here/../support/api_peer.py" "$work/port" "$here/../../assets/attract/attract.zvr" 2 \
-  >"$work/api.txt" 2>&1 &
-apipid=$!
-trap 'kill $apipid 2>/dev/null; cleanup' EXIT
-for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.05; done
-[ -s "$work/port" ] || fail "the API stand-in did not start"
+start_api_peer 2
 
 geometry() {  # x y w h of the window's client area
   xwininfo -id "$wid" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
@@ -31,7 +26,7 @@ shot() { import -window root "$out/$1.png" 2>/dev/null || fail "no picture of $1
 # Clicks a point of the window given in logical pixels (the 532 × 319 screen) at zoom 3.
 click() { read -r x y _ _ <<<"$(geometry)"; xdotool mousemove $((x + $1 * 3)) $((y + $2 * 3)) click 1; }
 wait_api() {  # wait_api path what: the stand-in was asked for it
-  for _ in $(seq 1200); do grep -qF "GET $1" "$work/api.txt" && return 0; sleep 0.05; done
+  for _ in $(seq 1200); do api_asked "$1" && return 0; sleep 0.05; done
   fail "$2: the game never asked for $1"
 }
 # Pixels that differ between two pictures inside the window's rectangle x,y,w,h (logical).
@@ -43,7 +38,7 @@ differ() {
   compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1
 }
 
-ZORVIK_DEBUG=1 "$program" --server "http://127.0.0.1:$(cat "$work/port")" >>"$work/out.txt" 2>&1 &
+ZORVIK_DEBUG=1 "$program" --server "$api_url" >>"$work/out.txt" 2>&1 &
 zpid=$!
 wid=$(timeout 60 xdotool search --sync --name '^Zorvik$' 2>/dev/null | head -1)
 [ -n "$wid" ] || fail "no window named Zorvik within 60 s"
