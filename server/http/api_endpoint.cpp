@@ -1,8 +1,11 @@
 #include "http/api_endpoint.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "report/protocol.h"
@@ -108,7 +111,7 @@ std::optional<std::string> parseQuery(const std::string& query,
 std::string entryJson(const ListEntry& e) {
     std::string out = "{\"rank\":" + std::to_string(e.rank) + ",\"name\":" + jsonString(e.name) +
                       ",\"score\":" + std::to_string(e.score) +
-                      ",\"level\":" + (e.level ? std::to_string(*e.level) : std::string("null")) +
+                      ",\"level\":" + std::to_string(e.level.value_or(0)) +
                       ",\"date\":\"" + utcDay(e.reachedAt) +
                       "\",\"verdict\":" + jsonString(e.verdict) + ",\"recording\":";
     out += e.recording ? "\"" + std::string(kRecordings) + std::to_string(e.reportId) + "\""
@@ -116,30 +119,66 @@ std::string entryJson(const ListEntry& e) {
     return out + "}";
 }
 
-void listsGet(Site& site, const Request& req, Response& res) {
-    std::map<std::string, std::string> q;
-    if (auto bad = parseQuery(req.query, q)) return apiError(res, 400, *bad);
-    for (const auto& [name, value] : q)
-        if (name != "period" && name != "limit")
-            return apiError(res, 400, "unknown parameter; known are period and limit");
-    const auto period = q.find("period");
-    if (period == q.end()) return apiError(res, 400, "period is required: week or all");
-    if (period->second != "week" && period->second != "all")
-        return apiError(res, 400, "period must be week or all");
-    int limit = kDefaultLimit;
-    if (const auto l = q.find("limit"); l != q.end()) {
-        const auto n = number(l->second, kMaxLimit);
-        if (!n) return apiError(res, 400, "limit must be a whole number from 1 to 100");
-        limit = static_cast<int>(*n);
+// A list's answer is kept for a second, as the start page's lists are (other servers'
+// reports show within that second, this server's own at once), so that a client polling
+// fast costs no database work and can be answered on the I/O threads.
+class ListCache {
+public:
+    struct Kept {
+        std::string body;
+        std::chrono::steady_clock::time_point at;
+        std::uint64_t generation = 0;
+    };
+    std::optional<std::string> fresh(const std::string& key, std::uint64_t generation) {
+        std::lock_guard lock(m_);
+        const auto it = kept_.find(key);
+        if (it == kept_.end() || it->second.generation != generation ||
+            std::chrono::steady_clock::now() - it->second.at >= std::chrono::seconds(1))
+            return std::nullopt;
+        return it->second.body;
+    }
+    void keep(const std::string& key, Kept k) {
+        std::lock_guard lock(m_);
+        kept_[key] = std::move(k);  // at most 2 periods x 100 limits
     }
 
+private:
+    std::mutex m_;
+    std::map<std::string, Kept> kept_;
+};
+
+struct ListQuery {
+    bool weekly = false;
+    int limit = kDefaultLimit;
+    std::string key() const { return (weekly ? "week/" : "all/") + std::to_string(limit); }
+};
+
+// The query of /api/v1/lists, or its error message.
+std::optional<std::string> listQuery(const Request& req, ListQuery& out) {
+    std::map<std::string, std::string> q;
+    if (auto bad = parseQuery(req.query, q)) return bad;
+    for (const auto& [name, value] : q)
+        if (name != "period" && name != "limit")
+            return "unknown parameter; known are period and limit";
+    const auto period = q.find("period");
+    if (period == q.end()) return "period is required: week or all";
+    if (period->second != "week" && period->second != "all") return "period must be week or all";
+    out.weekly = period->second == "week";
+    if (const auto l = q.find("limit"); l != q.end()) {
+        const auto n = number(l->second, kMaxLimit);
+        if (!n) return "limit must be a whole number from 1 to 100";
+        out.limit = static_cast<int>(*n);
+    }
+    return std::nullopt;
+}
+
+std::string listBody(Site& site, const ListQuery& q) {
     ListService& lists = site.services().lists;
     std::string week;
-    const bool weekly = period->second == "week";
     const std::vector<ListEntry> entries =
-        weekly ? lists.thisWeek(limit, week) : lists.allTime(limit);
-    std::string body = "{\"api\":1,\"period\":\"" + period->second + "\"";
-    if (weekly) body += ",\"week\":" + jsonString(week);
+        q.weekly ? lists.thisWeek(q.limit, week) : lists.allTime(q.limit);
+    std::string body = q.weekly ? "{\"api\":1,\"period\":\"week\",\"week\":" + jsonString(week)
+                                : std::string("{\"api\":1,\"period\":\"all\"");
     body += ",\"lists\":\"";
     body += lists.board() == Board::Verified ? "verified" : "all";
     body += "\",\"entries\":[";
@@ -147,8 +186,35 @@ void listsGet(Site& site, const Request& req, Response& res) {
         if (i) body += ',';
         body += entryJson(entries[i]);
     }
-    body += "]}";
-    sendCached(req, res, std::move(body), kJson, "public, max-age=30");
+    return body + "]}";
+}
+
+constexpr const char* kListsCache = "public, max-age=30";
+
+void listsGet(Site& site, ListCache& cache, const Request& req, Response& res) {
+    ListQuery q;
+    if (auto bad = listQuery(req, q)) return apiError(res, 400, *bad);
+    const std::uint64_t generation = site.listsGeneration();
+    std::optional<std::string> body = cache.fresh(q.key(), generation);
+    if (!body) {
+        const auto at = std::chrono::steady_clock::now();
+        body = listBody(site, q);
+        cache.keep(q.key(), {*body, at, generation});
+    }
+    sendCached(req, res, std::move(*body), kJson, kListsCache);
+}
+
+// On an I/O thread: answers what needs no database (errors, a kept answer).
+bool listsNow(Site& site, ListCache& cache, const Request& req, Response& res) {
+    ListQuery q;
+    if (auto bad = listQuery(req, q)) {
+        apiError(res, 400, *bad);
+        return true;
+    }
+    std::optional<std::string> body = cache.fresh(q.key(), site.listsGeneration());
+    if (!body) return false;
+    sendCached(req, res, std::move(*body), kJson, kListsCache);
+    return true;
 }
 
 void recordingGet(Site& site, const Request& req, Response& res) {
@@ -225,7 +291,12 @@ std::string jsonString(std::string_view s) {
 }
 
 void addApiEndpoint(Site& site) {
-    site.route("GET", kLists, Runs::OnWorker, site.page(listsGet));
+    auto cache = std::make_shared<ListCache>();
+    Site* s = &site;
+    site.route("GET", kLists, Runs::OnWorker,
+               [s, cache](const Request& q, Response& r) { listsGet(*s, *cache, q, r); });
+    site.fastPath(kLists,
+                  [s, cache](const Request& q, Response& r) { return listsNow(*s, *cache, q, r); });
     site.routeBelow("GET", kRecordings, site.page(recordingGet), Runs::OnWorker);
     // Anything else under the API answers in JSON too, never with a page.
     site.routeBelow("GET", std::string(kPrefix), [](const Request&, Response& res) {

@@ -29,7 +29,7 @@ std::string memberPageUrl(const Request& req) {
 }
 
 // The member's own reports with what became of each; the newest few only.
-Html reportsHtml(const MemberReports& mine, bool verifiedLists) {
+Html reportsHtml(const MemberReports& mine, bool verifiedLists, bool inPage) {
     if (mine.newest.empty())
         return html::raw(
             "<section class=\"reports\"><h2>Your reports</h2><p class=\"empty\">No score "
@@ -37,12 +37,15 @@ Html reportsHtml(const MemberReports& mine, bool verifiedLists) {
     std::string rows;
     for (const MemberReport& r : mine.newest)
         rows += render(
-                    "<tr><td class=\"when\">{t}</td><td class=\"score\">{s}</td>"
-                    "<td class=\"verdict {w}\">{v}</td></tr>",
-                    {{"t", utcText(r.receivedAt, "%Y-%m-%d %H:%M")},
+                    "<tr><td class=\"when\">{day}<span class=\"time\"> {time}</span></td><td "
+                    "class=\"score\">{s}</td>"
+                    "<td class=\"verdict {w}\">{v}</td><td class=\"watch\">{watch}</td></tr>",
+                    {{"day", utcText(r.receivedAt)},
+                     {"time", utcText(r.receivedAt, "%H:%M")},
                      {"s", std::to_string(r.score)},
                      {"w", r.verdict.word == "not verified" ? "unverified" : r.verdict.word},
-                     {"v", r.verdict.text}})
+                     {"v", r.verdict.text},
+                     {"watch", r.recording ? watchLinks(r.id, inPage) : Html{}}})
                     .text;
     const std::int64_t shown = static_cast<std::int64_t>(mine.newest.size());
     Html more = mine.total > shown
@@ -51,7 +54,8 @@ Html reportsHtml(const MemberReports& mine, bool verifiedLists) {
                     : Html{};
     return render(
         "<section class=\"reports\"><h2>Your reports</h2><table><thead><tr><th>Sent (UTC)</th>"
-        "<th class=\"score\">Score</th><th>Verdict</th></tr></thead><tbody>{rows}</tbody>"
+        "<th class=\"score\">Score</th><th>Verdict</th><th "
+        "class=\"watch\">Replay</th></tr></thead><tbody>{rows}</tbody>"
         "</table>{more}{how}</section>",
         {{"rows", html::raw(rows)},
          {"more", more},
@@ -97,7 +101,7 @@ void memberPage(Site& site, const Request& req, Response& res) {
              {"week", line("This week", now.thisWeek)},
              {"csrf", site.csrfField(ctx)}});
         mine.text += reportsHtml(site.services().memberReports.recent(ctx.member->id),
-                                 site.config().lists != "all")
+                                 site.config().lists != "all", site.playable())
                          .text;
     } else {
         mine = loginForm(site, ctx, "/user/default.asp");

@@ -11,21 +11,23 @@ using Runs = Site::Runs;
 
 namespace {
 
-Html listTable(const std::vector<ListEntry>& list, const char* empty) {
+Html listTable(const std::vector<ListEntry>& list, const char* empty, bool inPage) {
     if (list.empty()) return render("<p class=\"empty\">{e}</p>", {{"e", std::string(empty)}});
     std::string rows;
     for (const auto& e : list)
         rows += render(
                     "<tr><td class=\"rank\">{r}</td><td>{n}</td><td class=\"score\">{s}</td>"
-                    "<td class=\"date\">{d}</td></tr>",
+                    "<td class=\"date\">{d}</td><td class=\"watch\">{w}</td></tr>",
                     {{"r", std::to_string(e.rank)},
                      {"n", e.name},
                      {"s", std::to_string(e.score)},
-                     {"d", utcText(e.reachedAt)}})
+                     {"d", utcText(e.reachedAt)},
+                     {"w", e.recording ? watchLinks(e.reportId, inPage) : Html{}}})
                     .text;
     return render(
         "<table><thead><tr><th>#</th><th>Player</th><th class=\"score\">Score</th>"
-        "<th class=\"date\">Date</th></tr></thead><tbody>{rows}</tbody></table>",
+        "<th class=\"date\">Date</th><th class=\"watch\">Replay</th></tr></thead><tbody>{rows}"
+        "</tbody></table>",
         {{"rows", html::raw(rows)}});
 }
 
@@ -130,12 +132,20 @@ std::string utcText(std::int64_t unixSeconds, const char* format) {
     return buf;
 }
 
-Html renderLists(const TopLists& lists) {
+Html watchLinks(std::int64_t reportId, bool inPage) {
+    const std::string file = "/api/v1/recordings/" + std::to_string(reportId);
+    return render(
+        "<a href=\"{watch}\">Watch</a> <a class=\"small\" href=\"{file}\" download "
+        "title=\"The recording, to watch in the game\">.zvr</a>",
+        {{"watch", inPage ? "/play/?watch=" + file : file}, {"file", file}});
+}
+
+Html renderLists(const TopLists& lists, bool inPage) {
     return render(
         "<div class=\"lists\"><section><h2>This week</h2>{week}</section>"
         "<section><h2>All time</h2>{all}</section></div>",
-        {{"week", listTable(lists.thisWeek, "No scores yet this week. Be the first!")},
-         {"all", listTable(lists.allTime, "No scores yet.")}});
+        {{"week", listTable(lists.thisWeek, "No scores yet this week. Be the first!", inPage)},
+         {"all", listTable(lists.allTime, "No scores yet.", inPage)}});
 }
 
 Html playLink(const Site& site) {

@@ -567,7 +567,7 @@ Html Site::listsHtml() {
     }
     std::optional<Html> out;
     try {
-        out = renderLists(services_.lists.top(20));
+        out = renderLists(services_.lists.top(20), playable());
     } catch (...) {
         std::lock_guard lock(listsMutex_);
         listsRebuilding_ = false;

@@ -93,6 +93,8 @@ public:
     bool strangerHome(std::string& page,
                       const std::function<std::string(const html::Html&)>& build);
     void dropLists();
+    // Raised by every dropLists(): what was built from the lists before is out of date.
+    std::uint64_t listsGeneration() const { return listsGeneration_.load(); }
     // Whether the browser build is installed (its folder holds index.html).
     bool playable() const;
 

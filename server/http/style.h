@@ -34,9 +34,10 @@ tbody tr:first-child td { color: var(--accent); font-weight: 700; }
 .score { text-align: right; }
 .date { color: var(--muted); font-size: .85rem; white-space: nowrap; }
 .empty { color: var(--muted); font-style: italic; }
+.watch { white-space: nowrap; text-align: right; }
 .reports { margin-bottom: 1rem; }
 .reports tbody tr:first-child td { color: inherit; font-weight: 400; }
-.when { color: var(--muted); font-size: .85rem; white-space: nowrap; }
+.reports tbody tr td.when { color: var(--muted); font-size: .85rem; white-space: nowrap; }
 .reports .verdict.verified { color: var(--accent2); }
 .reports .verdict.pending, .reports .verdict.unverified { color: var(--muted); }
 .reports .verdict.mismatch, .reports .verdict.refused { color: var(--bad); }
@@ -65,7 +66,7 @@ details summary { cursor: pointer; color: var(--muted); margin-top: .6rem; }
 pre { background: #120e1d; padding: .6rem; border-radius: 8px; overflow-x: auto; }
 footer { text-align: center; color: var(--muted); font-size: .8rem; padding: 1rem; }
 @media (max-width: 30rem) { html { font-size: 16px; } main { padding: .8rem; } h1 { font-size: 1.45rem; }
-  .date { display: none; } }
+  .date, .time { display: none; } }
 )css";
 
 // A cocktail glass in the brand colour.

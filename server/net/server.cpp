@@ -372,6 +372,8 @@ private:
             msg->set(http::field::content_length, std::to_string(size ? *size : 0));
         } else
             msg->prepare_payload();
+        // A 304 may only name the length of the 200 it stands for; it names none.
+        if (response_.status == 304) msg->erase(http::field::content_length);
         http::async_write(socket_, *msg,
                           [self = shared_from_this(), msg](const beast::error_code& ec,
                                                            std::size_t) { self->written(ec); });

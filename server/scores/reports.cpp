@@ -72,10 +72,16 @@ std::vector<ReportSummary> recentReports(Connection& c, int limit) {
 
 std::vector<MemberReportRow> memberReports(Connection& c, std::int64_t memberId, int limit) {
     std::vector<MemberReportRow> out;
-    for (const Row& r : c.query("SELECT id, received_at, score, flagged, verdict FROM reports "
-                                "WHERE member_id = ? ORDER BY id DESC LIMIT ?",
+    // The newest few first, then their recordings: the join never sees the other reports.
+    for (const Row& r : c.query("SELECT r.id, r.received_at, r.score, r.flagged, r.verdict, "
+                                "CASE WHEN v.recording IS NULL THEN 0 ELSE 1 END FROM "
+                                "(SELECT id, received_at, score, flagged, verdict FROM reports "
+                                "WHERE member_id = ? ORDER BY id DESC LIMIT ?) r "
+                                "LEFT JOIN verifications v ON v.report_id = r.id "
+                                "ORDER BY r.id DESC",
                                 {memberId, std::int64_t{limit}}))
-        out.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3) != 0, r.text(4)});
+        out.push_back({r.integer(0), r.integer(1), r.integer(2), r.integer(3) != 0, r.text(4),
+                       r.integer(5) != 0});
     return out;
 }
 

@@ -53,6 +53,7 @@ struct MemberReportRow {
     std::int64_t score = 0;
     bool flagged = false;
     std::string verdict;  // as stored: "not verified", "pending", "verified", "mismatch: …", …
+    bool received = false;  // its recording came
 };
 // The member's newest `limit` reports, newest first, and how many they have in all.
 std::vector<MemberReportRow> memberReports(Connection& c, std::int64_t memberId, int limit);

@@ -80,7 +80,8 @@ MemberReports MemberReportService::recent(std::int64_t memberId, int limit) {
     auto c = db_.lease();
     MemberReports out;
     for (const MemberReportRow& r : memberReports(*c, memberId, limit))
-        out.newest.push_back({r.id, r.receivedAt, r.score, playerVerdict(r.verdict, r.flagged)});
+        out.newest.push_back({r.id, r.receivedAt, r.score, playerVerdict(r.verdict, r.flagged),
+                              recordingServed(board_, r.verdict, r.received, r.flagged)});
     out.total = out.newest.size() < static_cast<std::size_t>(limit)
                     ? static_cast<std::int64_t>(out.newest.size())
                     : memberReportCount(*c, memberId);

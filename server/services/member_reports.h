@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scores/leaderboard.h"
 #include "storage/database.h"
 
 namespace zorvik::server {
@@ -24,6 +25,7 @@ struct MemberReport {
     std::int64_t receivedAt = 0;
     std::int64_t score = 0;
     PlayerVerdict verdict;
+    bool recording = false;  // served at /api/v1/recordings/<id>, as a list entry's
 };
 
 struct MemberReports {
@@ -36,11 +38,14 @@ public:
     // A page shows this many; a member with thousands of reports still gets a small page.
     static constexpr int kShown = 20;
 
-    explicit MemberReportService(Database& db) : db_(db) {}
+    // `board`: the lists = "verified" | "all" setting, which decides whose recordings are
+    // served.
+    MemberReportService(Database& db, Board board) : db_(db), board_(board) {}
     MemberReports recent(std::int64_t memberId, int limit = kShown);
 
 private:
     Database& db_;
+    Board board_;
 };
 
 }  // namespace zorvik::server

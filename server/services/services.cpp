@@ -22,7 +22,7 @@ Services::Services(const Config& config, Role role)
       verifier_(std::make_unique<VerifierPool>(config, *db_,
                                                role == Role::Serve ? config.verifyWorkers : 0)),
       lists(*db_, config.lists == "all" ? Board::All : Board::Verified),
-      memberReports(*db_),
+      memberReports(*db_, lists.board()),
       reports(config, *db_, hashes_),
       accounts(config, *db_, hashes_, mailer_.get()),
       recordings(*db_, *verifier_) {

@@ -128,6 +128,10 @@ CREATE TABLE verified_best (
 );
 CREATE INDEX verified_best_rank ON verified_best(period, score DESC, reached_at, member_id);
 )",
+    // 4: a member's newest reports for their page, without reading the rest of them.
+    R"(
+CREATE INDEX reports_member_newest ON reports(member_id, id);
+)",
 };
 
 std::string forDialect(std::string sql, Dialect d) {

@@ -165,15 +165,15 @@ TEST(Admin, AnOldDatabaseIsUpgradedWithoutLoss) {
     first.kill9();
     // Back to the first schema, as a server of that time left it.
     for (const char* undo :
-         {"DROP TABLE verified_best", "DROP TABLE verifications",
-          "ALTER TABLE reports DROP COLUMN verdict", "DROP TABLE attempts",
-          "DROP TABLE health_probe", "DROP INDEX reports_same_body",
+         {"DROP INDEX reports_member_newest", "DROP TABLE verified_best",
+          "DROP TABLE verifications", "ALTER TABLE reports DROP COLUMN verdict",
+          "DROP TABLE attempts", "DROP TABLE health_probe", "DROP INDEX reports_same_body",
           "ALTER TABLE outbox DROP COLUMN link", "ALTER TABLE reports DROP COLUMN body_hash",
           "DELETE FROM schema_version WHERE version > 1"})
         sql(database, undo);
     ASSERT_EQ(sql(database, "SELECT MAX(version) FROM schema_version")[0][0], "1");
     ServerProcess again({}, database);
-    EXPECT_EQ(sql(database, "SELECT MAX(version) FROM schema_version")[0][0], "3");
+    EXPECT_EQ(sql(database, "SELECT MAX(version) FROM schema_version")[0][0], "4");
     EXPECT_EQ(sql(database, "SELECT COUNT(*) FROM members")[0][0], "1");
     EXPECT_EQ(sql(database, "SELECT COUNT(*) FROM reports")[0][0], "1");
     EXPECT_EQ(sql(database, "SELECT COUNT(*) FROM outbox")[0][0], "1");

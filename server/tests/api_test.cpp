@@ -14,6 +14,7 @@
 #include "http/api_endpoint.h"
 #include "raw_http.h"
 #include "record/recording.h"
+#include "recorded_games.h"
 #include "report/form.h"
 #include "report/protocol.h"
 #include "report/reply.h"
@@ -24,33 +25,13 @@
 namespace zorvik::server {
 namespace {
 namespace fs = std::filesystem;
+using test::decoded;
+using test::eventually;
 using test::RawConnection;
+using test::recordGame;
 using test::ServerProcess;
 
 constexpr const char* kPassword = "pass-word-1";
-
-// One guest served three drinks, one served one, then nothing until the third warning: 81
-// points on level 1, the game over in tick 876, a registration 30680 ms into the run.
-const char* const kHonestScript =
-    "ticks 1100\n@3 space\n@60 down\n@70 space\n@72 space\n@74 space\n@150 space\n";
-
-std::string recordGame(const fs::path& dir) {
-    const fs::path keys = dir / "game.keys", out = dir / "game.zvr";
-    std::ofstream(keys) << kHonestScript;
-    const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed 1 --record " +
-                            out.string() + " " + keys.string() + " >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return readFile(out);
-}
-
-record::Recording decoded(const std::string& bytes) {
-    record::Recording r;
-    std::string why;
-    EXPECT_TRUE(
-        record::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r, why))
-        << why;
-    return r;
-}
 
 // The last state line zorvik-headless --play prints for a recording.
 std::string lastPlayedLine(const fs::path& dir, const std::string& bytes) {
@@ -73,15 +54,6 @@ std::string today() {
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
     return buf;
-}
-
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 class Api : public ::testing::Test {
@@ -198,7 +170,8 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
     ASSERT_EQ(upload(report("bob@example.org", score, playTime + 1), game), 200);
     const std::string bob = reportId("bob@example.org");
     ASSERT_EQ(verdict(bob).rfind("refused: ", 0), 0u);
-    // A report whose recording never came.
+    // A report whose recording never came, listed at once though the list was just read.
+    EXPECT_EQ(body("/api/v1/lists?period=all").find("Cy"), std::string::npos);
     test::addMember(*server, "cy@example.org", "Cy", kPassword);
     report("cy@example.org", score + 5, playTime);
     const std::string cy = reportId("cy@example.org");
@@ -207,7 +180,7 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
     EXPECT_EQ(body("/api/v1/lists?period=all"),
               "{\"api\":1,\"period\":\"all\",\"lists\":\"all\",\"entries\":["
               "{\"rank\":1,\"name\":\"Cy\",\"score\":" +
-                  std::to_string(score + 5) + ",\"level\":null,\"date\":\"" + today() +
+                  std::to_string(score + 5) + ",\"level\":0,\"date\":\"" + today() +
                   "\",\"verdict\":\"not verified\",\"recording\":null},"
                   "{\"rank\":2,\"name\":\"Ann\",\"score\":" +
                   s + ",\"level\":" + level + ",\"date\":\"" + today() +
@@ -321,6 +294,7 @@ TEST_F(Api, TagsHeadAndSecurityHeaders) {
             EXPECT_EQ(r->status, c.status) << path << " " << c.ifNoneMatch;
             EXPECT_EQ(r->get_header_value("ETag"), tag) << path << " " << c.ifNoneMatch;
             EXPECT_EQ(r->body, c.status == 304 ? "" : first->body) << path;
+            EXPECT_EQ(r->has_header("Content-Length"), c.status != 304) << path;
         }
         auto head = server->client().Head(path);
         ASSERT_TRUE(head) << path;
@@ -331,10 +305,11 @@ TEST_F(Api, TagsHeadAndSecurityHeaders) {
     }
     EXPECT_EQ(get("/api/v1/lists?period=all")->get_header_value("Cache-Control"),
               "public, max-age=30");
-    // The tag follows the body: a new entry, a new tag.
+    // The tag follows the body: a new name, a new tag (within the second the answer is kept).
     const std::string before = get("/api/v1/lists?period=all")->get_header_value("ETag");
     test::sql(server->database(), "UPDATE members SET display_name = 'Anne'");
-    EXPECT_NE(get("/api/v1/lists?period=all")->get_header_value("ETag"), before);
+    EXPECT_TRUE(eventually(
+        [&] { return get("/api/v1/lists?period=all")->get_header_value("ETag") != before; }));
 }
 
 TEST_F(Api, NamesAreEscapedAndAHundredEntriesFit) {
@@ -363,7 +338,7 @@ TEST_F(Api, NamesAreEscapedAndAHundredEntriesFit) {
     const std::string all = body("/api/v1/lists?period=all&limit=100");
     EXPECT_EQ(all.rfind("{\"api\":1,\"period\":\"all\",\"lists\":\"all\",\"entries\":["
                         "{\"rank\":1,\"name\":\"Q\\\"u\\\\\\u0001\\u000a\\u007fZoë 🍸\","
-                        "\"score\":20000,\"level\":null,\"date\":\"1970-01-01\","
+                        "\"score\":20000,\"level\":0,\"date\":\"1970-01-01\","
                         "\"verdict\":\"not verified\",\"recording\":null},",
                         0),
               0u)

@@ -17,7 +17,7 @@ for lib in libpq5 libsqlite3-0 libsodium23; do
 done
 dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort >"$work/files.txt"
 printf '%s\n' usr/bin/zorvik-server usr/bin/zorvik-verify usr/lib/systemd/system/zorvik-server.service \
-  usr/share/doc/zorvik-server/server.md >"$work/want.txt"
+  usr/share/doc/zorvik-server/api.md usr/share/doc/zorvik-server/server.md >"$work/want.txt"
 diff "$work/want.txt" "$work/files.txt" || fail "the package holds other files"
 # The game's package holds none of the server.
 game=$(ls "$work"/zorvik_*.deb)

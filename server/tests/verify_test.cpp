@@ -20,6 +20,7 @@
 #include "config/load.h"
 #include "raw_http.h"
 #include "record/recording.h"
+#include "recorded_games.h"
 #include "report/form.h"
 #include "report/protocol.h"
 #include "report/reply.h"
@@ -32,7 +33,12 @@
 namespace zorvik::server {
 namespace {
 namespace fs = std::filesystem;
+using test::decoded;
+using test::eventually;
 using test::freshDatabase;
+using test::kHonestScript;
+using test::kHonestSeed;
+using test::recordGame;
 
 constexpr const char* kPassword = "pass-word-1";
 
@@ -41,22 +47,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// Plays a key script in the real headless runner and returns the recording of its game.
-std::string recordGame(const fs::path& dir, const std::string& script, int seed) {
-    const fs::path keys = dir / "game.keys", out = dir / "game.zvr";
-    std::ofstream(keys) << script;
-    const std::string cmd = std::string(ZORVIK_HEADLESS_BIN) + " --seed " + std::to_string(seed) +
-                            " --record " + out.string() + " " + keys.string() + " >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return readFile(out);
-}
-
-// One guest served three drinks, one served one, then nothing until the third warning:
-// 81 points, the game over in tick 876, a registration 30680 ms into the run.
-const char* const kHonestScript =
-    "ticks 1100\n@3 space\n@60 down\n@70 space\n@72 space\n@74 space\n@150 space\n";
-constexpr int kHonestSeed = 1;
 
 // The same, with the bartender's arrows pressed in every tick for two seconds: no hand
 // does that.
@@ -68,15 +58,6 @@ std::string botScript() {
         s += t % 2 ? " left\n" : " right\n";
     }
     return s;
-}
-
-record::Recording decoded(const std::string& bytes) {
-    record::Recording r;
-    std::string why;
-    EXPECT_TRUE(
-        record::decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r, why))
-        << why;
-    return r;
 }
 
 std::string encoded(const record::Recording& r) {
@@ -100,16 +81,6 @@ std::vector<OpSpan> spans(const record::Recording& r) {
     }
     if (!out.empty()) out.back().end = r.ops.size();
     return out;
-}
-
-// Polls `done` until it holds, for two minutes at most: no test here counts on a speed.
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The verdict of the newest report that `where` picks, once it no longer waits.
@@ -496,57 +467,144 @@ TEST(VerifiedOverHttp, ReportUploadVerdictAndTheStartPage) {
         409);
 }
 
-// The member's page over real HTTP, each verdict from the real verifier: an honest game, a
-// game reported with a raised score, and a report whose recording never came.
-TEST(VerifiedOverHttp, TheMemberPageShowsEachReportsVerdict) {
+// Reports `score` for `login` with the play time of `rec`'s game, over HTTP, and uploads
+// `game` with the reply's id when there is one.
+void registerGame(const test::ServerProcess& s, const std::string& login,
+                  const record::Recording& rec, int score, const std::string* game) {
+    report::ReportValues v = test::gameReport(login, "secret1", score);
+    v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
+    auto posted = test::postReport(s, v);
+    ASSERT_TRUE(posted);
+    const report::Reply reply = report::parseReply(posted->body);
+    ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
+    if (!game) return;
+    auto up = s.client().Post("/recording?id=" + reply.upload, *game,
+                              std::string(report::kRecordingContentType));
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->status, 202) << up->body;
+}
+
+// The member page of `login` (password "secret1"), logged in.
+std::string memberPage(const test::ServerProcess& s, const std::string& login) {
+    test::Browser b(s);
+    b.get("/user/default.asp");
+    b.post("/login", {{"login", login}, {"password", "secret1"}});
+    auto page = b.get("/user/default.asp");
+    return page ? page->body : "";
+}
+
+// Two honest games, the same keys from two seeds, recorded by the real runner.
+class VerifiedPages : public ::testing::Test {
+protected:
     const TempDir scratch;
     const fs::path dir = scratch.dir;
     const std::string honest = recordGame(dir, kHonestScript, kHonestSeed);
     const std::string other = recordGame(dir, kHonestScript, kHonestSeed + 1);
     const record::Recording h = decoded(honest), o = decoded(other);
+};
+
+// The member's page over real HTTP, each verdict from the real verifier: an honest game, a
+// game reported with a raised score, and a report whose recording never came.
+TEST_F(VerifiedPages, TheMemberPageShowsEachReportsVerdict) {
     test::ServerProcess s({"--lists", "verified"});
     test::addMember(s, "ann@example.org", "Ann", "secret1");
-    auto client = s.client();
-    auto send = [&](const record::Recording& rec, int score, const std::string* game) {
-        report::ReportValues v = test::gameReport("ann@example.org", "secret1", score);
-        v.playTimeAtBest = rec.start.playTime + rec.result.playTime;
-        auto posted = test::postReport(s, v);
-        ASSERT_TRUE(posted);
-        const report::Reply reply = report::parseReply(posted->body);
-        ASSERT_EQ(reply.upload.size(), 43u) << posted->body;
-        if (!game) return;
-        auto up = client.Post("/recording?id=" + reply.upload, *game,
-                              std::string(report::kRecordingContentType));
-        ASSERT_TRUE(up);
-        EXPECT_EQ(up->status, 202) << up->body;
-    };
-    send(h, h.result.score, &honest);
+    registerGame(s, "ann@example.org", h, h.result.score, &honest);
     const int raised = o.result.score + 1000;
-    send(o, raised, &other);
-    send(h, 7, nullptr);
+    registerGame(s, "ann@example.org", o, raised, &other);
+    registerGame(s, "ann@example.org", h, 7, nullptr);
     EXPECT_EQ(settledVerdict(s.database(), "score = " + std::to_string(h.result.score)),
               "verified");
     EXPECT_EQ(
         settledVerdict(s.database(), "score = " + std::to_string(raised)).rfind("mismatch", 0), 0u);
 
-    test::Browser b(s);
-    b.get("/user/default.asp");
-    b.post("/login", {{"login", "ann@example.org"}, {"password", "secret1"}});
-    auto page = b.get("/user/default.asp");
-    ASSERT_TRUE(page);
+    const std::string page = memberPage(s, "ann@example.org");
     auto row = [](int score, const std::string& kind, const std::string& text) {
         return "<td class=\"score\">" + std::to_string(score) + "</td><td class=\"verdict " + kind +
                "\">" + text + "</td>";
     };
-    EXPECT_NE(page->body.find(row(h.result.score, "verified", "verified")), std::string::npos)
-        << page->body;
-    EXPECT_NE(page->body.find(row(
+    EXPECT_NE(page.find(row(h.result.score, "verified", "verified")), std::string::npos) << page;
+    EXPECT_NE(page.find(row(
                   raised, "mismatch",
                   "not verified: the re-played game ends at " + std::to_string(o.result.score))),
               std::string::npos)
-        << page->body;
-    EXPECT_NE(page->body.find(row(7, "unverified", "not verified: no recording came")),
+        << page;
+    EXPECT_NE(page.find(row(7, "unverified", "not verified: no recording came")),
               std::string::npos);
+}
+
+// "Watch" and ".zvr" on the entries whose recording the server serves, and nowhere else:
+// into the browser build when the server has one, else the download itself.
+TEST_F(VerifiedPages, WatchLinksOnlyWhereTheRecordingIsServed) {
+    fs::create_directories(dir / "web");
+    std::ofstream(dir / "web" / "index.html") << "<!DOCTYPE html><title>play</title>\n";
+    fs::create_directories(dir / "no-web");
+    test::ServerProcess s({"--lists", "all", "--web-dir", (dir / "web").string()});
+    struct Player {
+        const char* login;
+        const char* name;
+        const record::Recording* rec;
+        int score;
+        const std::string* game;
+    };
+    const Player players[] = {
+        {"ann@example.org", "Ann <Verified>", &h, h.result.score, &honest},  // report 1
+        {"bob@example.org", "Bob", &h, h.result.score + 1, nullptr},         // 2: no recording
+        {"cy@example.org", "Cy", &o, o.result.score + 1000, &other},         // 3: a raised score
+    };
+    for (const Player& p : players) {
+        test::addMember(s, p.login, p.name, "secret1");
+        registerGame(s, p.login, *p.rec, p.score, p.game);
+    }
+    EXPECT_EQ(settledVerdict(s.database(), "id = 1"), "verified");
+    EXPECT_EQ(settledVerdict(s.database(), "id = 3").rfind("mismatch", 0), 0u);
+
+    // The list row of the player `name` shows (the first, this week's).
+    auto rowOf = [](const std::string& page, const std::string& name) {
+        const std::size_t cell = page.find("<td>" + name + "</td>");
+        if (cell == std::string::npos) return std::string();
+        const std::size_t from = page.rfind("<tr>", cell);
+        return page.substr(from, page.find("</tr>", cell) - from);
+    };
+    auto links = [](int id, bool inPage) {
+        const std::string file = "/api/v1/recordings/" + std::to_string(id);
+        return "<td class=\"watch\"><a href=\"" + (inPage ? "/play/?watch=" + file : file) +
+               "\">Watch</a> <a class=\"small\" href=\"" + file + "\" download";
+    };
+    // Every report listed: a recording that came is served, whatever its verdict.
+    std::string home;
+    ASSERT_TRUE(eventually([&] {
+        home = s.client().Get("/")->body;
+        return rowOf(home, "Ann &lt;Verified&gt;").find("Watch") != std::string::npos;
+    })) << home;
+    EXPECT_NE(rowOf(home, "Ann &lt;Verified&gt;").find(links(1, true)), std::string::npos) << home;
+    EXPECT_NE(rowOf(home, "Cy").find(links(3, true)), std::string::npos) << home;
+    // What the links name is the game uploaded for that report.
+    auto served = s.client().Get("/api/v1/recordings/1");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, honest);
+    const std::string bob = rowOf(home, "Bob");
+    ASSERT_FALSE(bob.empty()) << home;
+    EXPECT_NE(bob.find("<td class=\"watch\"></td>"), std::string::npos) << bob;
+
+    // Verified scores only, and no browser build: the download itself; Cy is off the lists.
+    test::ServerProcess v({"--lists", "verified", "--web-dir", (dir / "no-web").string()},
+                          s.database());
+    const std::string verified = v.client().Get("/")->body;
+    EXPECT_NE(rowOf(verified, "Ann &lt;Verified&gt;").find(links(1, false)), std::string::npos)
+        << verified;
+    EXPECT_TRUE(rowOf(verified, "Cy").empty());
+    // The member's own reports: a Watch where the recording is served.
+    const std::string mine = memberPage(v, "ann@example.org");
+    const std::size_t at = mine.find("<h2>Your reports</h2>");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(mine.find(links(1, false), at), std::string::npos) << mine;
+    const std::string cys = memberPage(v, "cy@example.org");
+    const std::size_t from = cys.find("<h2>Your reports</h2>");
+    ASSERT_NE(from, std::string::npos);
+    const std::string reports = cys.substr(from, cys.find("</section>", from) - from);
+    EXPECT_NE(reports.find("mismatch"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("Watch"), std::string::npos) << "a mismatch is not served" << reports;
 }
 
 // The game's side: the headless runner plays, registers its best score at a real server,

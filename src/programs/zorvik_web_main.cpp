@@ -1,7 +1,8 @@
 // The game in a web page: the same start-up, passes and shutdown as the desktop program,
 // with the browser's turn between passes. "?test&seed=N" in the page's address turns on
 // the test hook: a clock that moves one tick per pass from N, a pass when the driver asks,
-// and the state line after each; "?watch=/path" shows a recording of the page's server.
+// and the state line after each (of the recording's game while one plays); "?watch=/path"
+// shows a recording of the page's server.
 #include <emscripten/emscripten.h>
 
 #include <charconv>
@@ -65,19 +66,28 @@ int main() {
     uint32_t passes = 0;
     if (options.testHook) platform::web::endOfPass();  // the driver starts the first pass
     while (!mainWindow->isQuitting()) {
+        const bool showing = watching && watching->kind == Watching::Kind::Watch;
         if (options.testHook) {
-            // Exactly one tick is due when the pass starts, as in the headless runner.
+            // Exactly one tick is due when the pass starts, as in the headless runner; while
+            // a recording plays, the player's game is frozen and the clock moves a tick a
+            // pass for the recording's.
             GameLoop& loop = *game;
             const uint32_t due = loop.baseTime + (loop.tickCount + 1) * loop.tickLength;
-            if (int32_t(due - platform::web::testTime()) > 0) platform::web::setTestTime(due);
+            if (showing)
+                platform::web::setTestTime(platform::web::testTime() + loop.tickLength);
+            else if (int32_t(due - platform::web::testTime()) > 0)
+                platform::web::setTestTime(due);
         }
         const double start = emscripten_get_now();
         runPass();
         platform::web::reportPassTime(emscripten_get_now() - start, game->ticksLastPass > 0);
         ++passes;
-        if (options.testHook)
+        if (options.testHook) {
+            // While a recording plays in its place, the line is of the game the window shows.
+            const BarGame& shown = showing && watching ? watching->game() : *game;
             platform::web::sendTestLine(
-                record::stateLine(*game, passes, bestScore.get(), playTimeThisRun));
+                record::stateLine(shown, passes, bestScore.get(), playTimeThisRun));
+        }
         platform::web::endOfPass();
     }
     endProgram();

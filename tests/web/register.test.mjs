@@ -105,6 +105,46 @@ try {
     assert.deepEqual(errors, []);
   });
 
+  await step('the start page\'s Watch plays the registered game in the page to its score', async () => {
+    // Listed once the server's own re-play has confirmed it.
+    const watch = page.locator('.lists a:has-text("Watch")').first();
+    const deadline = Date.now() + 120000;
+    for (;;) {
+      await page.goto(`${base}/`);
+      if (await watch.count()) break;
+      assert.ok(Date.now() < deadline, 'the registered game was never listed with a Watch link');
+      await page.waitForTimeout(500);
+    }
+    const row = page.locator('.lists tr', { has: page.locator('a:has-text("Watch")') }).first();
+    const score = (await row.locator('td.score').innerText()).trim();
+    const zvr = await row.locator('a:has-text(".zvr")').getAttribute('href');
+    assert.match(zvr, /^\/api\/v1\/recordings\/\d+$/);
+    await page.screenshot({ path: join(shots, 'watch-link.png'), fullPage: true });
+    await watch.click();
+    await page.waitForURL(`${base}/play/?watch=${zvr}`);
+    await page.waitForSelector('.zw-banner:visible', { timeout: 30000 });
+    assert.match(await page.locator('.zw-banner').innerText(), new RegExp(`Replay . ${score}\\b`));
+    await page.screenshot({ path: join(shots, 'watching.png') });
+    assert.equal(await page.locator('.zw-dialog').count(), 0, 'no message: the recording was fetched');
+    // The same address with the test hook plays it tick by tick to its end.
+    await page.goto(`${page.url()}&test&seed=1`);
+    await page.waitForFunction(() => window.zorvikTest, null, { timeout: 30000 });
+    await page.evaluate(() => window.zorvikTest.ready);
+    const end = await page.evaluate(async (want) => {
+      let best = -1, line = '';
+      for (let i = 0; i < 20000; i++) {
+        line = await window.zorvikTest.pass();
+        best = Math.max(best, +/ score=(\d+)/.exec(line)[1]);
+        if (!document.querySelector('.zw-banner') || document.querySelector('.zw-banner').hidden ||
+            getComputedStyle(document.querySelector('.zw-banner')).display === 'none') return { best, line, i };
+      }
+      return { best, line, i: -1 };
+    }, score);
+    assert.notEqual(end.i, -1, `the recording did not end; the last line: ${end.line}`);
+    assert.equal(String(end.best), score, `the watched game ends at ${score}: ${end.line}`);
+    assert.deepEqual(errors, []);
+  });
+
   await step('the game recorded in the page re-plays to the same result in the headless runner', async () => {
     const headless = join(dirname(serverBin), '..', 'src', 'zorvik-headless');
     if (!existsSync(headless)) return;
