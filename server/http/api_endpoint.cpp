@@ -111,9 +111,9 @@ std::optional<std::string> parseQuery(const std::string& query,
 std::string entryJson(const ListEntry& e) {
     std::string out = "{\"rank\":" + std::to_string(e.rank) + ",\"name\":" + jsonString(e.name) +
                       ",\"score\":" + std::to_string(e.score) +
-                      ",\"level\":" + std::to_string(e.level.value_or(0)) +
-                      ",\"date\":\"" + utcDay(e.reachedAt) +
-                      "\",\"verdict\":" + jsonString(e.verdict) + ",\"recording\":";
+                      ",\"level\":" + std::to_string(e.level.value_or(0)) + ",\"date\":\"" +
+                      utcDay(e.reachedAt) + "\",\"verdict\":" + jsonString(e.verdict) +
+                      ",\"recording\":";
     out += e.recording ? "\"" + std::string(kRecordings) + std::to_string(e.reportId) + "\""
                        : std::string("null");
     return out + "}";
