@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "http/api_endpoint.h"
+#include "http/json.h"
 #include "raw_http.h"
 #include "record/recording.h"
 #include "recorded_games.h"
