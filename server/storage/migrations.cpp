@@ -132,6 +132,13 @@ CREATE INDEX verified_best_rank ON verified_best(period, score DESC, reached_at,
     R"(
 CREATE INDEX reports_member_newest ON reports(member_id, id);
 )",
+    // 5: the fingerprint of each verified game's play (from the verifier), so that a copy
+    // of a registered game counts once however its bytes differ. Unique: two servers
+    // verifying copies at once cannot both store theirs (NULLs, the unverified, do not meet).
+    R"(
+ALTER TABLE verifications ADD COLUMN game_digest TEXT;
+CREATE UNIQUE INDEX verifications_same_play ON verifications(game_digest);
+)",
 };
 
 std::string forDialect(std::string sql, Dialect d) {

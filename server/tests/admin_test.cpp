@@ -173,7 +173,7 @@ TEST(Admin, AnOldDatabaseIsUpgradedWithoutLoss) {
         sql(database, undo);
     ASSERT_EQ(sql(database, "SELECT MAX(version) FROM schema_version")[0][0], "1");
     ServerProcess again({}, database);
-    EXPECT_EQ(sql(database, "SELECT MAX(version) FROM schema_version")[0][0], "4");
+    EXPECT_EQ(sql(database, "SELECT MAX(version) FROM schema_version")[0][0], "5");
     EXPECT_EQ(sql(database, "SELECT COUNT(*) FROM members")[0][0], "1");
     EXPECT_EQ(sql(database, "SELECT COUNT(*) FROM reports")[0][0], "1");
     EXPECT_EQ(sql(database, "SELECT COUNT(*) FROM outbox")[0][0], "1");

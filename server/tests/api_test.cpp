@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "http/api_endpoint.h"
+#include "http/json.h"
 #include "raw_http.h"
 #include "record/recording.h"
 #include "recorded_games.h"
@@ -155,6 +155,14 @@ TEST_F(Api, AVerifiedEntryLinksTheRecordingThatPlaysToItsScore) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->status, 404);
     EXPECT_EQ(none->body, "{\"api\":1,\"error\":\"no such recording\"}");
+
+    // A report the admin flags leaves the lists, and its recording is no longer served.
+    ASSERT_EQ(server->admin({"reports", "flag", ann, "cheated"}), 0);
+    EXPECT_EQ(get("/api/v1/recordings/" + ann)->status, 404);
+    EXPECT_TRUE(eventually([&] {
+        return body("/api/v1/lists?period=all") ==
+               "{\"api\":1,\"period\":\"all\",\"lists\":\"verified\",\"entries\":[]}";
+    }));
 }
 
 TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {

@@ -60,6 +60,19 @@ std::string botScript() {
     return s;
 }
 
+// A clean round that runs its 24 seconds out (a golden replay's keys), then nothing until
+// the guests' warnings end the game.
+std::string fullRoundScript() {
+    std::ifstream in(std::string(ZORVIK_REPLAYS_DIR) + "/round_end/clean_round_raises_level.keys");
+    std::string script, line;
+    while (std::getline(in, line))
+        if (line.rfind("ticks ", 0) == 0)
+            script += "ticks 4000\n";
+        else if (!line.empty() && line[0] != '#')
+            script += line + "\n";
+    return script;
+}
+
 std::string encoded(const record::Recording& r) {
     const std::vector<uint8_t> b = record::encode(r);
     return std::string(b.begin(), b.end());
@@ -80,6 +93,66 @@ std::vector<OpSpan> spans(const record::Recording& r) {
         out.push_back({o, 0});
     }
     if (!out.empty()) out.back().end = r.ops.size();
+    return out;
+}
+
+// A recording's game as the keys of each tick and the readings between ticks, to be
+// edited and written out again with the format's own writer.
+struct Ticks {
+    std::vector<uint8_t> keys;
+    std::vector<std::pair<size_t, record::Op>> events;  // before the tick of that index
+};
+Ticks ticksOf(const record::Recording& r) {
+    Ticks t;
+    record::OpReader reader(r.ops);
+    record::Op o;
+    std::string why;
+    uint8_t last = 0;
+    while (reader.next(o, why)) {
+        using Kind = record::Op::Kind;
+        if (o.kind == Kind::Keys) {
+            last = o.keys;
+            t.keys.push_back(o.keys);
+        } else if (o.kind == Kind::Ticks || o.kind == Kind::Repeat) {
+            t.keys.insert(t.keys.end(), o.ticks,
+                          o.kind == Kind::Repeat ? last : record::withoutEdges(last));
+        } else {
+            t.events.emplace_back(t.keys.size(), o);
+        }
+    }
+    return t;
+}
+std::vector<uint8_t> opsOf(const Ticks& t) {
+    using Kind = record::Op::Kind;
+    std::vector<uint8_t> out;
+    record::OpWriter w(out);
+    auto sorted = t.events;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t e = 0;
+    auto events = [&](size_t before) {
+        for (; e < sorted.size() && sorted[e].first <= before; ++e) {
+            const record::Op& o = sorted[e].second;
+            if (o.kind == Kind::NewGame) {
+                w.newGame();
+                continue;
+            }
+            const uint8_t code = o.kind == Kind::RoundStart  ? record::op::kRoundStart
+                                 : o.kind == Kind::TimeUp    ? record::op::kTimeUp
+                                 : o.kind == Kind::Stopwatch ? record::op::kStopwatch
+                                 : o.kind == Kind::Rebase    ? record::op::kRebase
+                                 : o.kind == Kind::Backlog   ? record::op::kBacklog
+                                 : o.kind == Kind::Pause     ? record::op::kPause
+                                                             : record::op::kResume;
+            w.reading(code, o.offset);
+        }
+    };
+    for (size_t i = 0; i < t.keys.size(); ++i) {
+        events(i);
+        w.tick(t.keys[i]);
+    }
+    events(SIZE_MAX);
+    w.flush();
     return out;
 }
 
@@ -234,6 +307,22 @@ TEST_F(Verification, ForgedReportsStayOffTheLists) {
     std::mt19937 rng(7);
     for (int i = 0; i < 8; ++i) fuzzed[rng() % fuzzed.size()] ^= char(1 + rng() % 255);
 
+    // A game whose round runs out of time, with that moment recorded 25 ticks later: the
+    // round gets a second more than its time, as from a clock slowed down.
+    struct {
+        std::string bytes;
+        int score = 0;
+    } slowedClock;
+    {
+        record::Recording r = decoded(recordGame(dir, fullRoundScript(), 1));
+        Ticks t = ticksOf(r);
+        bool moved = false;
+        for (auto& [before, o] : t.events)
+            if (o.kind == record::Op::Kind::TimeUp && !moved) before += 25, moved = true;
+        ASSERT_TRUE(moved) << "the game's round never ran out of time";
+        r.ops = opsOf(t);
+        slowedClock = {encoded(r), r.result.score};
+    }
     struct Case {
         const char* name;
         std::string bytes;
@@ -248,6 +337,8 @@ TEST_F(Verification, ForgedReportsStayOffTheLists) {
          replaced([](const record::Op& o) { return o.kind == record::Op::Kind::RoundStart; }, 0,
                   {record::op::kRoundStart, 5 /* -3 in zigzag form */}),
          score, "refused"},
+        {"a slowed clock: the round's time found up a second late", slowedClock.bytes,
+         slowedClock.score, "refused: the round ending"},
         {"another start state",
          edited([](record::Recording& r) { r.start.randomState ^= 0x10000; }), score, "mismatch"},
         {"a truncated upload", truncated, score, "refused"},
@@ -277,6 +368,91 @@ TEST_F(Verification, ForgedReportsStayOffTheLists) {
     EXPECT_TRUE(services->lists.top(10).thisWeek.empty());
     // With lists = "all" the same reports would stand: the setting is what keeps them off.
     EXPECT_EQ(test::sql(config.database, "SELECT COUNT(*) FROM best_scores").at(0).at(0), "2");
+}
+
+// A cheat downloads a verified game from the lists and sends it for his own report, with
+// every byte changed that the re-play does not look at, so that it is not the same file.
+TEST_F(Verification, AnotherMembersGameIsRefusedHoweverItsFileIsSpelt) {
+    config.lists = "verified";
+    start();
+    const std::string game = recordGame(dir, kHonestScript, kHonestSeed);
+    const record::Recording honest = decoded(game);
+    const int score = honest.result.score;
+    const uint32_t playTime = honest.start.playTime + honest.result.playTime;
+    const ReportOutcome ann = report("ann@example.org", score, playTime);
+    ASSERT_EQ(upload(ann, game).httpStatus, 202);
+    ASSERT_EQ(settled("ann@example.org", score), "verified");
+
+    record::Recording copy = honest;
+    // The header's bookkeeping: when it was played, the run's ticks and best before it.
+    copy.start.startedAt += 86400 * 3;
+    copy.start.tickOrdinal += 5000;
+    copy.start.bestScore += 700;
+    // The op stream spelt otherwise: its first run of several ticks as two runs.
+    bool split = false;
+    for (const OpSpan& sp : spans(honest))
+        if (sp.op.kind == record::Op::Kind::Ticks && sp.op.ticks >= 2 && sp.end == sp.op.at + 1 &&
+            honest.ops[sp.op.at] <= record::op::kShortRunLast) {
+            copy.ops[sp.op.at] = 0;  // one tick
+            copy.ops.insert(copy.ops.begin() + long(sp.op.at) + 1, uint8_t(sp.op.ticks - 2));
+            split = true;
+            break;
+        }
+    ASSERT_TRUE(split);
+    const std::string copied = encoded(copy);
+    ASSERT_NE(copied, game);
+    ASSERT_EQ(decoded(copied).ops.size(), honest.ops.size() + 1);
+
+    const ReportOutcome bob = report("bob@example.org", score, playTime);
+    ASSERT_EQ(bob.status, report::status::kNewBest) << bob.message;
+    EXPECT_EQ(upload(bob, copied).httpStatus, 202);
+    const std::string annId =
+        test::sql(config.database, "SELECT id FROM reports WHERE login = 'ann@example.org'")[0][0];
+    EXPECT_EQ(settled("bob@example.org", score),
+              "refused: the same game was registered before (report " + annId + ")");
+
+    // Bob's own game, played from the same start with one key otherwise, is his.
+    std::string script = kHonestScript;
+    script.replace(script.find("@150 space"), 10, "@152 space");
+    const std::string own = recordGame(dir, script, kHonestSeed);
+    const record::Recording mine = decoded(own);
+    const ReportOutcome bobsOwn =
+        report("bob@example.org", mine.result.score, mine.start.playTime + mine.result.playTime);
+    ASSERT_LE(bobsOwn.status, 1) << bobsOwn.message;
+    EXPECT_EQ(upload(bobsOwn, own).httpStatus, 202);
+    EXPECT_EQ(settledVerdict(config.database,
+                             "login = 'bob@example.org' AND id = (SELECT "
+                             "MAX(id) FROM reports)"),
+              "verified");
+
+    const TopLists lists = services->lists.top(10);
+    ASSERT_EQ(lists.allTime.size(), 2u);
+    EXPECT_EQ(metric("zorvik_verified_total"), 2);
+    // Ann's re-run keeps her game hers.
+    EXPECT_TRUE(services->recordings.reverify(std::stoll(annId)));
+    EXPECT_TRUE(eventually([&] { return metric("zorvik_verified_total") == 3; }));
+    EXPECT_EQ(verdictOf("ann@example.org", score), "verified");
+}
+
+// The longest game the format holds, in a few bytes: a day of ticks in which nothing is
+// pressed, claimed as a finished game. Its re-play is real work that no honest game asks
+// for, and the time limit ends it.
+TEST_F(Verification, ADayOfTicksRunsPastTheTimeLimitAndIsRefused) {
+    config.verifyTimeLimitMs = 200;
+    start();
+    record::Recording r = decoded(recordGame(dir, kHonestScript, kHonestSeed));
+    r.result.ticks = record::kMaxTicks;
+    r.ops.clear();
+    record::OpWriter w(r.ops);
+    for (uint32_t i = 0; i < record::kMaxTicks; ++i) w.tick(0);
+    w.flush();
+    const std::string longest = encoded(r);
+    ASSERT_LT(longest.size(), 128u);
+    const ReportOutcome out = report("ann@example.org", 100, 1000);
+    ASSERT_EQ(upload(out, longest).httpStatus, 202);
+    EXPECT_EQ(settled("ann@example.org", 100), "refused: the re-play ran past its time limit");
+    EXPECT_EQ(metric("zorvik_verify_timeouts_total"), 1);
+    EXPECT_TRUE(services->health().ok);
 }
 
 TEST_F(Verification, UploadsAreCheckedBeforeTheyAreStored) {

@@ -90,13 +90,28 @@ std::optional<Job> claimVerification(Connection& c, const std::string& owner, st
     return job;
 }
 
-bool storeVerdict(Connection& c, const Job& job, const std::string& owner, const std::string& v) {
+std::optional<std::string> storeVerdict(Connection& c, const Job& job, const std::string& owner,
+                                        const std::string& verdictText,
+                                        const std::string& playDigest) {
     Transaction tx(c);
     auto held = c.query(
         "UPDATE verifications SET state = 'done', claimed_by = '', verified_at = ? "
         "WHERE report_id = ? AND claimed_by = ? AND state = 'pending' RETURNING report_id",
         {unixNow(), job.reportId, owner});
-    if (held.empty()) return false;
+    if (held.empty()) return std::nullopt;
+    std::string v = verdictText;
+    if (v == verdict::kVerified && !playDigest.empty()) {
+        // A game downloaded from the lists and sent for another report re-plays just as
+        // well; it proves the first report's game, not this one's.
+        auto same =
+            c.query("SELECT report_id FROM verifications WHERE game_digest = ? AND report_id <> ?",
+                    {playDigest, job.reportId});
+        if (same.empty())
+            c.query("UPDATE verifications SET game_digest = ? WHERE report_id = ?",
+                    {playDigest, job.reportId});
+        else
+            v = "refused: the same game was registered before (report " + same[0].text(0) + ")";
+    }
     auto before = c.query("SELECT verdict FROM reports WHERE id = ?", {job.reportId});
     auto rows = c.query(
         "UPDATE reports SET verdict = ? WHERE id = ? RETURNING member_id, score, received_at, "
@@ -113,7 +128,7 @@ bool storeVerdict(Connection& c, const Job& job, const std::string& owner, const
         offerScore(c, member, isoWeek(at), score, at, job.reportId, Board::Verified);
     }
     tx.commit();
-    return true;
+    return v;
 }
 
 void retryLater(Connection& c, std::int64_t reportId, const std::string& owner,

@@ -57,9 +57,13 @@ std::optional<Job> claimVerification(Connection& c, const std::string& owner, st
                                      std::int64_t leaseSeconds, int maxAttempts);
 
 // Stores the verdict, if `owner` still holds the claim; a verified score enters the
-// verified lists of the report's week and of all time. False when the claim was lost.
-bool storeVerdict(Connection& c, const Job& job, const std::string& owner,
-                  const std::string& verdict);
+// verified lists of the report's week and of all time. `playDigest` is the verifier's
+// fingerprint of a verified game's play: when another report's verified game has it, this
+// one is a copy of that game and is refused instead. The verdict stored; none when the
+// claim was lost.
+std::optional<std::string> storeVerdict(Connection& c, const Job& job, const std::string& owner,
+                                        const std::string& verdict,
+                                        const std::string& playDigest = {});
 
 // The verifier failed without a verdict: the claim goes back, to be taken again once
 // `notBefore` has passed.

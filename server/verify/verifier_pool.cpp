@@ -109,7 +109,8 @@ bool VerifierPool::runOnce() {
     if (!job) return false;
     if (job->attempt > 1) ++n_.retries;
     bool final = true;
-    const std::string verdict = settle(*job, final);
+    std::string digest;
+    const std::string verdict = settle(*job, final, digest);
     auto c = db_.lease();
     if (!final) {
         // A crash tells nothing about the game; it is tried again a little later, a bounded
@@ -117,12 +118,36 @@ bool VerifierPool::runOnce() {
         retryLater(*c, job->reportId, owner_, unixNow() + std::min(job->attempt, 30));
         return true;
     }
-    if (!storeVerdict(*c, *job, owner_, verdict))
+    const std::optional<std::string> stored = storeVerdict(*c, *job, owner_, verdict, digest);
+    if (!stored) {
         logLine("claim_lost", job->reportId, "another server took it over");
+    } else if (*stored == verdict::kVerified) {
+        ++n_.verified;
+    } else if (startsWith(*stored, "mismatch: ")) {
+        ++n_.mismatched;
+    } else {
+        ++n_.refused;
+    }
     return true;
 }
 
-std::string VerifierPool::settle(const Job& job, bool& final) {
+namespace {
+
+// The verifier's fingerprint of the game's play: the value of a `game=` word of 32 hex
+// digits on its verified line; empty when there is none.
+std::string playDigestOf(const std::string& line) {
+    const std::size_t at = line.find(" game=");
+    if (at == std::string::npos) return {};
+    const std::string d = line.substr(at + 6, 32);
+    const bool hex = d.size() == 32 && std::all_of(d.begin(), d.end(), [](char ch) {
+                         return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
+                     });
+    return hex ? d : std::string();
+}
+
+}  // namespace
+
+std::string VerifierPool::settle(const Job& job, bool& final, std::string& playDigest) {
     final = true;
     const std::vector<std::string> args = {
         "--score",           std::to_string(job.score),
@@ -132,22 +157,15 @@ std::string VerifierPool::settle(const Job& job, bool& final) {
     switch (run.end) {
         case SandboxRun::End::Answered:
             if (startsWith(run.line, "verified")) {
-                ++n_.verified;
+                playDigest = playDigestOf(run.line);
                 return verdict::kVerified;
             }
-            if (startsWith(run.line, "mismatch: ")) {
-                ++n_.mismatched;
+            if (startsWith(run.line, "mismatch: ") || startsWith(run.line, "refused: "))
                 return run.line.substr(0, 300);
-            }
-            if (startsWith(run.line, "refused: ")) {
-                ++n_.refused;
-                return run.line.substr(0, 300);
-            }
             break;
         case SandboxRun::End::TimedOut:
             // Honest games re-play far inside the limit; this one was made to run past it.
             ++n_.timedOut;
-            ++n_.refused;
             logLine("timed_out", job.reportId, run.detail);
             return "refused: the re-play ran past its time limit";
         case SandboxRun::End::Crashed:

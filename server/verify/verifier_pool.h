@@ -46,7 +46,9 @@ public:
 
 private:
     void loop();
-    std::string settle(const Job& job, bool& final);
+    // The verdict of one run of the verifier; `final` false when it gave none (a crash).
+    // A verified game's fingerprint goes to `playDigest`.
+    std::string settle(const Job& job, bool& final, std::string& playDigest);
 
     const Config& config_;
     Database& db_;

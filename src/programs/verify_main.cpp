@@ -5,9 +5,11 @@
 //   zorvik-verify --score N --play-time MS [--max-key-changes N] [FILE|-]
 //
 // One line on standard output:
-//   verified score=S level=L warnings=W ticks=T playtime=P
+//   verified score=S level=L warnings=W ticks=T playtime=P game=DIGEST
 //   mismatch: REASON
 //   refused: REASON
+// DIGEST names the game played (record::PlayDigest): a copy of a registered game, however
+// its file was re-spelt, has the same one.
 // Exit status 0 when verified, 1 for a mismatch or refusal, 2 for a wrong command line.
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -202,6 +204,6 @@ int main(int argc, char** argv) {
                    1);
     return say("verified score=" + std::to_string(r.score) + " level=" + std::to_string(r.level) +
                    " warnings=" + std::to_string(r.warnings) + " ticks=" + std::to_string(r.ticks) +
-                   " playtime=" + std::to_string(r.playTime),
+                   " playtime=" + std::to_string(r.playTime) + " game=" + replay.playDigest(),
                0);
 }

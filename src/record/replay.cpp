@@ -188,6 +188,7 @@ void Replay::tickEnds(GameLoop&) {
     ++ticksSinceEvent;
     ++ticksSinceTakeBack;
     const GameView v = game.view();
+    digest.add(v);
     if (!gameOver && v.gamesEnded != gamesEndedBefore) {
         gameOver = true;
         atEnd.score = v.lastGameScore;

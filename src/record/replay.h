@@ -4,6 +4,7 @@
 
 #include "engine/input.h"
 #include "engine/loop_tap.h"
+#include "record/play_digest.h"
 #include "record/recording.h"
 
 namespace zorvik {
@@ -45,6 +46,9 @@ public:
     // The play time the run had after the latest tick (the run's before the game, plus
     // this game's so far).
     uint32_t runPlayTime() const { return playTime; }
+    // The fingerprint of the game re-played so far (see PlayDigest): the same for every
+    // recording of this game, however its file is spelled.
+    std::string playDigest() const { return digest.hex(); }
 
     uint32_t reading(GameLoop& loop, ClockUse use, uint32_t now) override;
     void tickBegins(GameLoop& loop) override;
@@ -85,6 +89,7 @@ private:
     uint64_t gamesEndedBefore = 0;
     bool gameOver = false;
     Result atEnd;
+    PlayDigest digest;
 
     // The program-wide values that are the replay's own while it steps.
     InputState input;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,6 +49,13 @@ std::string fromUtf8(const char* s, size_t maxChars) {
         }
     }
     return out;
+}
+
+// With ZORVIK_DEBUG a line when a dialog opens and when an edit field takes the keys: what
+// a script driving the window waits for before it types (a focus moves a frame later).
+bool debugLines() {
+    static const bool on = std::getenv("ZORVIK_DEBUG") != nullptr;
+    return on;
 }
 
 ImU32 rgb(uint8_t r, uint8_t g, uint8_t b) { return IM_COL32(r, g, b, 255); }
@@ -173,6 +181,9 @@ public:
         };
         stack.push_back(&dialog);
         proc(dialog, DialogMessage::Init, 0);
+        if (debugLines())
+            std::fprintf(stderr, "zorvik: dialog %u \"%s\" open\n", unsigned(tpl.number),
+                         dialog.caption.c_str());
         bool paint = true;
         while (!dialog.ended) {
             if (paint) {
@@ -441,7 +452,11 @@ private:
                         ImGui::InputTextMultiline("##e", c.edit.data(), c.edit.size(), size, f);
                     else
                         ImGui::InputText("##e", c.edit.data(), c.edit.size(), f);
-                    if (ImGui::IsItemActivated()) d.focus = k.id;
+                    if (ImGui::IsItemActivated()) {
+                        d.focus = k.id;
+                        if (debugLines())
+                            std::fprintf(stderr, "zorvik: dialog field %u active\n", k.id);
+                    }
                 }
                 break;
             case ControlKind::Static: {
