@@ -174,7 +174,8 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
     ASSERT_EQ(upload(report("ann@example.org", score, playTime), game), 202);
     const std::string ann = reportId("ann@example.org");
     ASSERT_EQ(settled(ann), "verified");
-    // Bob sends Ann's game as his: refused, but with lists = "all" it is listed and served.
+    // Bob sends Ann's game as his: refused; with lists = "all" it is listed, but the copy
+    // is not served under his name.
     ASSERT_EQ(upload(report("bob@example.org", score, playTime + 1), game), 200);
     const std::string bob = reportId("bob@example.org");
     ASSERT_EQ(verdict(bob).rfind("refused: ", 0), 0u);
@@ -196,11 +197,8 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
                   "\"},"
                   "{\"rank\":2,\"name\":\"Bob\",\"score\":" +
                   s + ",\"level\":" + level + ",\"date\":\"" + today() +
-                  "\",\"verdict\":\"refused\",\"recording\":\"/api/v1/recordings/" + bob + "\"}]}");
-    auto r = get("/api/v1/recordings/" + bob);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body, game);
+                  "\",\"verdict\":\"refused\",\"recording\":null}]}");
+    EXPECT_EQ(get("/api/v1/recordings/" + bob)->status, 404);
     EXPECT_EQ(get("/api/v1/recordings/" + cy)->status, 404);
 }
 
