@@ -533,6 +533,17 @@ TEST_F(OnlineScoresDialogTest, ServerDownShowsTheKeptAnswerWithItsAge) {
     EXPECT_EQ(keptFile(), before);
 }
 
+TEST_F(OnlineScoresDialogTest, AServerThatNeverAnswersEndsInTheKeptAnswer) {
+    test::FakePeer silent(test::FakePeer::Mode::Silent);
+    startOn(silent.url(), keptOf(silent.url(), 90));
+    const auto& d = open({DialogAnswer::press(platform::kIdOk)});
+    EXPECT_EQ(status(d),
+              "As of a minute ago: the server cannot be reached (it did not answer in time).");
+    EXPECT_EQ(cell(d, 0, column::kName), "Kept");
+    EXPECT_EQ(silent.requests(), 1);  // the second list is not asked for after a time-out
+    EXPECT_GT(d.redraws, 10);         // painted on all the while
+}
+
 TEST_F(OnlineScoresDialogTest, ServerDownWithNothingKeptSaysSo) {
     const std::string down = "http://127.0.0.1:" + std::to_string(test::closedPort());
     // What is kept from another server is not this one's.
