@@ -1,6 +1,7 @@
 // Report round trip on loopback (the headless machine's speed figure takes no time, so the
-// figure is the exchange, the checksum of the program and the server's work), then the
-// real window's frame pacing while a registration waits on a silent server.
+// figure is the exchange, the checksum of the program and the server's work), the online
+// high scores' two lists fetched and read beside the server's start page, then the real
+// window's frame pacing while a registration waits on a silent server.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include "../tests/online/fake_peer.h"
 #include "../tests/online/score_server.h"
 #include "online/config.h"
+#include "online/online_scores.h"
+#include "platform/internet.h"
 #include "online/score_report.h"
 #include "platform/dialog_template.h"
 #include "platform/dialogs.h"
@@ -73,6 +76,52 @@ int main(int argc, char** argv) {
     }
     summary("report round trip (loopback)", trips);
     summary("  of which: checksum of own file", checksums);
+
+    // Info → Online high scores: both lists as the dialog fetches them, beside the start
+    // page a player would open in the browser instead; then the reading of a full answer.
+    std::vector<double> lists, pages;
+    std::string weekBody;
+    for (int i = 0; i < reports; ++i) {
+        const auto t0 = Clock::now();
+        const online::FetchResult r = online::fetchOnlineScores(0);
+        lists.push_back(ms(Clock::now() - t0));
+        if (r.outcome != online::FetchOutcome::Fresh)
+            std::fprintf(stderr, "lists: %s\n", r.detail.c_str());
+        weekBody = r.scores.weekBody;
+        platform::InternetLibrary& net = platform::internet();
+        const auto p0 = Clock::now();
+        const platform::NetHandle root = net.open("bench");
+        const platform::NetHandle c = net.connect(root, server.url());
+        const platform::NetHandle q = net.openRequest(c, "GET", "/");
+        net.setReplyLimit(q, 1 << 20);
+        net.sendRequest(q, "", "");
+        net.closeHandle(q);
+        net.closeHandle(c);
+        net.closeHandle(root);
+        pages.push_back(ms(Clock::now() - p0));
+    }
+    summary("online lists, both (loopback)", lists);
+    summary("start page GET / (loopback)", pages);
+    std::string full = "{\"api\":1,\"period\":\"all\",\"lists\":\"verified\",\"entries\":[";
+    for (int i = 1; i <= 100; ++i)
+        full += std::string(i > 1 ? "," : "") + "{\"rank\":" + std::to_string(i) +
+                ",\"name\":\"Player \\u00c5 " + std::to_string(i) +
+                "\",\"score\":" + std::to_string(100000 - i) +
+                ",\"level\":7,\"date\":\"2026-12-18\",\"verdict\":\"verified\","
+                "\"recording\":\"/api/v1/recordings/" +
+                std::to_string(i) + "\"}";
+    full += "]}";
+    std::vector<double> reads;
+    for (int i = 0; i < 2000; ++i) {
+        online::OnlineList list;
+        std::string why;
+        const auto t0 = Clock::now();
+        if (!online::parseOnlineList(full, "all", list, why))
+            std::fprintf(stderr, "%s\n", why.c_str());
+        reads.push_back(ms(Clock::now() - t0));
+    }
+    std::printf("a full answer: %zu bytes, 100 entries\n", full.size());
+    summary("  read (JSON reader, first ten)", reads);
 
     // Frame pacing in the real window while the exchange waits on a silent server.
     test::FakePeer silent(test::FakePeer::Mode::Silent);

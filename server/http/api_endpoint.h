@@ -16,8 +16,4 @@ bool isApiPath(std::string_view path);
 // The API's answer when no worker or database connection is free.
 void apiBusy(Response& res);
 
-// A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped,
-// a byte that is not UTF-8 replaced by U+FFFD, so that the document stays valid.
-std::string jsonString(std::string_view text);
-
 }  // namespace zorvik::server

@@ -11,6 +11,7 @@
 #include "http/api_endpoint.h"
 #include "http/game_pages.h"
 #include "http/info_pages.h"
+#include "http/json.h"
 #include "http/report_endpoint.h"
 #include "http/static_files.h"
 #include "report/protocol.h"
@@ -28,22 +29,6 @@ constexpr const char* kCsrfCookie = "zc";
 constexpr const char* kDescription =
     "High scores of Zorvik, a small arcade game: you are the bartender of a club. Register "
     "your best score from the game, see the week's best and download the game.";
-
-std::string jsonEscape(std::string_view s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else
-            out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
 
 net::Limits limitsOf(const Config& c) {
     net::Limits l;
@@ -103,8 +88,8 @@ bool Site::run() {
         std::ofstream(tmp) << port << "\n";
         std::rename(tmp.c_str(), config_.portFile.c_str());
     }
-    std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\",\"port\":%d}\n",
-                 jsonEscape(host).c_str(), port);
+    std::fprintf(stderr, "{\"event\":\"listening\",\"address\":%s,\"port\":%d}\n",
+                 jsonString(host).c_str(), port);
     // Only now is an ephemeral port known: the links in mails point at it.
     services_.listeningOn(port);
     http_->run();
@@ -271,10 +256,10 @@ void Site::finish(const Request& req, Response& res, double milliseconds) {
     std::strftime(ts, sizeof ts, "%Y-%m-%dT%H:%M:%SZ", &tm);
     // The route only, never a query: queries can carry tickets, passwords and addresses.
     const std::string line =
-        std::string("{\"ts\":\"") + ts + "\",\"peer\":\"" + jsonEscape(peerOf(req)) +
-        "\",\"method\":\"" + jsonEscape(req.head ? "HEAD" : req.method.substr(0, 16)) +
-        "\",\"path\":\"" + jsonEscape(route == "other" ? std::string("(other)") : route) +
-        "\",\"status\":" + std::to_string(res.status) + ",\"ms\":" + ms +
+        std::string("{\"ts\":\"") + ts + "\",\"peer\":" + jsonString(peerOf(req)) +
+        ",\"method\":" + jsonString(req.head ? "HEAD" : req.method.substr(0, 16)) +
+        ",\"path\":" + jsonString(route == "other" ? std::string("(other)") : route) +
+        ",\"status\":" + std::to_string(res.status) + ",\"ms\":" + ms +
         ",\"bytes\":" + std::to_string(bytes) + "}\n";
     writeLog(line);
 }
@@ -306,7 +291,7 @@ void Site::writeLog(const std::string& line) {
 
 void Site::logEvent(const std::string& event, const std::string& what) {
     const std::string line =
-        "{\"event\":\"" + jsonEscape(event) + "\",\"what\":\"" + jsonEscape(what) + "\"}\n";
+        "{\"event\":" + jsonString(event) + ",\"what\":" + jsonString(what) + "}\n";
     writeLog(line);
 }
 

@@ -112,6 +112,9 @@ std::string verdictWord(const std::string& verdict) { return verdict.substr(0, v
 
 bool recordingServed(Board board, const std::string& verdict, bool received, bool flagged) {
     if (!received || flagged) return false;
+    // A refused recording is a damaged, forged or copied file: a copy of another member's
+    // game would be shown under the copier's name.
+    if (verdict.starts_with("refused")) return false;
     return board == Board::All || verdict == "verified";
 }
 

@@ -44,7 +44,8 @@ std::string utcDay(std::int64_t unixSeconds);
 std::string verdictWord(const std::string& verdict);
 
 // Whether a report's recording may be served beside a list of `board`: a confirmed game
-// always; with every report listed, any recording that came. Never a flagged report's.
+// always; with every report listed, any recording that came and was not refused. Never a
+// flagged report's.
 bool recordingServed(Board board, const std::string& verdict, bool received, bool flagged);
 
 // The recording of report `reportId` as stored (hex), when recordingServed allows it.

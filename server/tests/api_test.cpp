@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "http/api_endpoint.h"
+#include "http/json.h"
 #include "raw_http.h"
 #include "record/recording.h"
 #include "recorded_games.h"
@@ -155,6 +155,14 @@ TEST_F(Api, AVerifiedEntryLinksTheRecordingThatPlaysToItsScore) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->status, 404);
     EXPECT_EQ(none->body, "{\"api\":1,\"error\":\"no such recording\"}");
+
+    // A report the admin flags leaves the lists, and its recording is no longer served.
+    ASSERT_EQ(server->admin({"reports", "flag", ann, "cheated"}), 0);
+    EXPECT_EQ(get("/api/v1/recordings/" + ann)->status, 404);
+    EXPECT_TRUE(eventually([&] {
+        return body("/api/v1/lists?period=all") ==
+               "{\"api\":1,\"period\":\"all\",\"lists\":\"verified\",\"entries\":[]}";
+    }));
 }
 
 TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
@@ -166,7 +174,8 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
     ASSERT_EQ(upload(report("ann@example.org", score, playTime), game), 202);
     const std::string ann = reportId("ann@example.org");
     ASSERT_EQ(settled(ann), "verified");
-    // Bob sends Ann's game as his: refused, but with lists = "all" it is listed and served.
+    // Bob sends Ann's game as his: refused; with lists = "all" it is listed, but the copy
+    // is not served under his name.
     ASSERT_EQ(upload(report("bob@example.org", score, playTime + 1), game), 200);
     const std::string bob = reportId("bob@example.org");
     ASSERT_EQ(verdict(bob).rfind("refused: ", 0), 0u);
@@ -188,11 +197,8 @@ TEST_F(Api, EveryReportIsListedWithItsVerdictWhenListsAreAll) {
                   "\"},"
                   "{\"rank\":2,\"name\":\"Bob\",\"score\":" +
                   s + ",\"level\":" + level + ",\"date\":\"" + today() +
-                  "\",\"verdict\":\"refused\",\"recording\":\"/api/v1/recordings/" + bob + "\"}]}");
-    auto r = get("/api/v1/recordings/" + bob);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body, game);
+                  "\",\"verdict\":\"refused\",\"recording\":null}]}");
+    EXPECT_EQ(get("/api/v1/recordings/" + bob)->status, 404);
     EXPECT_EQ(get("/api/v1/recordings/" + cy)->status, 404);
 }
 

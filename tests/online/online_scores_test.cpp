@@ -13,11 +13,14 @@
 #include "online/json.h"
 #include "online/online_scores.h"
 #include "online/online_scores_dialog.h"
+#include "online/score_report.h"
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_user_files.h"
 #include "platform/resources.h"
 #include "record/recording.h"
 #include "record/replay.h"
+#include "score_server.h"
+#include "shell/auto_player.h"
 #include "shell/commands.h"
 #include "shell/session_fixture.h"
 #include "shell/watching.h"
@@ -530,6 +533,17 @@ TEST_F(OnlineScoresDialogTest, ServerDownShowsTheKeptAnswerWithItsAge) {
     EXPECT_EQ(keptFile(), before);
 }
 
+TEST_F(OnlineScoresDialogTest, AServerThatNeverAnswersEndsInTheKeptAnswer) {
+    test::FakePeer silent(test::FakePeer::Mode::Silent);
+    startOn(silent.url(), keptOf(silent.url(), 90));
+    const auto& d = open({DialogAnswer::press(platform::kIdOk)});
+    EXPECT_EQ(status(d),
+              "As of a minute ago: the server cannot be reached (it did not answer in time).");
+    EXPECT_EQ(cell(d, 0, column::kName), "Kept");
+    EXPECT_EQ(silent.requests(), 1);  // the second list is not asked for after a time-out
+    EXPECT_GT(d.redraws, 10);         // painted on all the while
+}
+
 TEST_F(OnlineScoresDialogTest, ServerDownWithNothingKeptSaysSo) {
     const std::string down = "http://127.0.0.1:" + std::to_string(test::closedPort());
     // What is kept from another server is not this one's.
@@ -674,4 +688,70 @@ TEST_F(OnlineScoresDialogTest, EachFailedWatchHasItsLine) {
         EXPECT_EQ(watching, nullptr);
         session.reset();
     }
+}
+
+// The whole way on the real server: a game played to its end and registered, the server's
+// re-play verifying it, the dialog listing it, and its Watch playing the server's copy of
+// the recording to the registered score.
+TEST_F(OnlineScoresDialogTest, ARegisteredGameIsListedByTheServerAndWatchedToItsScore) {
+    if (!test::serverBuilt()) GTEST_SKIP() << "zorvik-server is not built";
+    test::ScoreServer server({"--lists", "verified"});
+    server.addMember("ann@x.example", "s3cret pw");
+    startOn(server.url());
+    // Yes to the question, then the member's login; the name for this computer's table as
+    // offered.
+    auto& dialogs = *backend().dialogs;
+    dialogs.answer(DialogAnswer::press(platform::kIdYes));
+    dialogs.answer(DialogAnswer::type(1003, "ann@x.example"));
+    dialogs.answer(DialogAnswer::type(1004, "s3cret pw"));
+    dialogs.answer(DialogAnswer::press(platform::kIdOk));
+    // The automatic player at a person's pace: a key every fourth tick at most, which the
+    // server's bound on key changes takes for a hand.
+    AutoPlayer player;
+    for (int pass = 0; game().view().gamesEnded < 1 && pass < 100000; ++pass) {
+        const std::vector<int> keys = pass % 4 ? std::vector<int>{} : player.choose(game());
+        for (int k : keys) backend().keyboard->press(k);
+        session->pass();
+        for (int k : keys) backend().keyboard->release(k);
+    }
+    ASSERT_GE(until([&] { return dialogsShown(131) == 1; }, 600), 0);
+    ASSERT_EQ(online::scoreReport.status, 0) << online::scoreReport.message;
+    // The registered score, as the registration's caption gave it.
+    std::string registered;
+    for (const auto& shown : dialogs.shown)
+        if (shown.number == 131) registered = shown.initCaption;
+    registered = registered.substr(registered.find('(') + 1);
+    registered = registered.substr(0, registered.find(')'));
+    ASSERT_FALSE(registered.empty());
+    // The server lists it once its re-play agrees: a minute at most on a slow machine.
+    httplib::Client api("127.0.0.1", server.port);
+    bool listed = false;
+    for (int i = 0; i < 1200 && !listed; ++i) {
+        auto r = api.Get("/api/v1/lists?period=all&limit=10");
+        listed = r && r->body.find("\"verdict\":\"verified\"") != std::string::npos;
+        if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string reports;
+    if (!listed) server.admin({"reports", "list"}, &reports);
+    ASSERT_TRUE(listed) << reports;
+
+    const auto& d = open({DialogAnswer::press(item::kOtherList), DialogAnswer::press(watchOf(0))});
+    for (bool atOpen : {true, false}) {  // this week's, then all time's
+        EXPECT_EQ(cell(d, 0, column::kRank, atOpen), "1.");
+        EXPECT_EQ(cell(d, 0, column::kName, atOpen), "Ann");
+        EXPECT_EQ(cell(d, 0, column::kVerdict, atOpen), "verified");
+        EXPECT_EQ(cell(d, 0, column::kWatch, atOpen), "Watch");
+        EXPECT_EQ(cell(d, 1, column::kName, atOpen), "");
+    }
+    EXPECT_EQ(cell(d, 0, column::kScore), registered);
+    EXPECT_TRUE(d.ended);
+    ASSERT_NE(watching, nullptr) << status(d);
+    watching->speed = 8;
+    int32_t last = -1;
+    for (int i = 0; i < 200000 && watching; ++i) {
+        last = watching->game().score();
+        tick();
+    }
+    EXPECT_EQ(watching, nullptr);
+    EXPECT_EQ(std::to_string(last), registered);
 }

@@ -4,7 +4,8 @@
 # and the process stopped for two seconds mid-round (a burst of catch-up ticks). Each
 # kept recording must verify as a match, and every state line of its re-play must be the
 # window's own line of the same tick (ZORVIK_STATE_LINES). Then the window plays one of
-# them (zorvik FILE), and a picture of it is kept in <out dir>.
+# them (zorvik FILE), and a picture of it is kept in <out dir>; a missing and a damaged
+# file are said in the window.
 #   record_smoke.sh <zorvik program> <zorvik-headless> <zorvik-x11-window> <out dir>
 set -uo pipefail
 program=$1
@@ -104,4 +105,24 @@ start "$first"
 sleep 4
 import -window root "$out/watching.png" 2>/dev/null || fail "no picture of the replay"
 stop
+
+# A file that is not there and a damaged one: the window says which and why, and once that
+# is read the game goes on from its title.
+head -c 100 "$first" >"$work/damaged.zvr"
+for bad in "$work/missing.zvr" "$work/damaged.zvr"; do
+  said="The recording $bad cannot be shown"
+  : >"$lines"
+  start "$bad"
+  for _ in $(seq 600); do grep -qF "$said" "$work/out.txt" && break; sleep 0.05; done
+  grep -qF "$said" "$work/out.txt" || fail "$(basename "$bad"): nothing said"
+  sleep 0.5
+  import -window root "$out/$(basename "$bad" .zvr).png" 2>/dev/null || fail "no picture"
+  key Return
+  wait_scene title 30 "after $(basename "$bad")"
+  stop
+done
+grep -F "missing.zvr cannot be shown" "$work/out.txt" | grep -q "cannot be read" ||
+  fail "a missing file's reason"
+grep -F "damaged.zvr cannot be shown" "$work/out.txt" | grep -q "damaged\|truncated\|short" ||
+  fail "a damaged file's reason: $(grep -F damaged.zvr "$work/out.txt")"
 echo "record smoke: passed"

@@ -2,7 +2,8 @@
 # A member plays a short game in the real window and registers its score through the
 # game's dialogs at a real zorvik-server; the game sends the game's recording with the
 # registration, the server re-plays it, stores the verdict "verified" and lists the score on
-# its start page. Every step waits for its event (the window's state lines, the dialogs'
+# its start page, and Info → Online high scores lists it; its Watch plays the server's copy
+# of the recording in the window. Every step waits for its event (the window's state lines, the dialogs'
 # debug lines, the server's answers), each within a generous deadline. Pictures of the
 # dialogs are kept in <out dir>.
 #   register_smoke.sh <zorvik program> <zorvik-server> <zorvik-x11-window> <out dir>
@@ -125,6 +126,28 @@ ticked=$(wc -l <"$lines")
 key Return
 ticks_again() { [ "$(wc -l <"$lines")" -gt "$ticked" ]; }
 wait_until 60 "the game did not go on after the name dialog" ticks_again
+
+# Info → Online high scores lists the game as verified, and Watch plays the server's copy
+# of its recording in the window.
+geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X:/ {x=$4}
+  /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} END {print x, y, w}'; }
+read -r wx wy ww <<<"$(geometry)"
+zoom=$((ww / 532))
+click() { xdotool mousemove $((wx + $1 * zoom)) $((wy + $2 * zoom)) click 1; sleep 0.5; }
+click 90 9    # Info
+click 90 96   # its fifth item
+wait_until 60 "the online high scores did not open" grep -q '^zorvik: dialog 143 ' "$work/out.txt"
+# The server's log names the API's requests without their query and id.
+api_answers() { grep -c '"method":"GET","path":"/api/[a-z0-9/]*","status":200' "$work/server.txt"; }
+served() { [ "$(api_answers)" -ge "$1" ]; }
+wait_until 60 "the server was not asked for its lists" served 2
+sleep 1
+import -window root "$out/04-online-high-scores.png" 2>/dev/null
+click 467 85  # Watch in the first row
+wait_until 60 "Watch did not download the recording" served 3
+sleep 2
+import -window root "$out/05-watching-the-registered-game.png" 2>/dev/null
+grep -q "cannot be shown" "$work/out.txt" && fail "the downloaded recording was not shown"
 "$window_tool" close "$wid" || fail "could not send the close request"
 gone() { ! kill -0 "$zpid" 2>/dev/null; }
 wait_until 60 "still running after the close request" gone

@@ -16,15 +16,7 @@ smoke_name="wine record smoke"
 source "$(dirname "$0")/../support/wine_session.sh"
 "$wine" wineboot -i </dev/null >"$work/boot.txt" 2>&1 || fail "wineboot failed"
 
-ZORVIK_DEBUG=1 "$wine" "$program" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
-gpid=$!
-wid=
-for _ in $(seq 600); do
-  wid=$(xdotool search --onlyvisible --name '^Zorvik$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named Zorvik within 60 s"
+start_game
 sleep 3
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1
 # Start (Space until the game runs), a few steps, then the guests give up.

@@ -17,32 +17,6 @@ source "$(dirname "$0")/../support/wine_session.sh"
 step "making a fresh Wine prefix"
 "$wine" wineboot -i </dev/null >"$work/boot.txt" 2>&1 || fail "wineboot failed"
 
-start_game() {
-  ZORVIK_DEBUG=1 "$wine" "$program" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
-  gpid=$!
-  wid=
-  for _ in $(seq 600); do
-    wid=$(xdotool search --onlyvisible --name '^Zorvik$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window named Zorvik within 60 s"
-}
-
-close_game() {
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
-  xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 600); do
-    kill -0 "$gpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$gpid" 2>/dev/null && fail "the program still runs 60 s after its window was closed"
-  wait "$gpid"
-  rc=$?
-  gpid=
-  [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
-}
-
 # Mean brightness (0…1) of a rectangle of a screenshot.
 mean() { convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:mean]' info:; }
 # The window's client area on screen: x y width height.

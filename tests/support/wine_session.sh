@@ -3,7 +3,9 @@
 # cleanup on exit, fail, step and wait_for; finds Wine ($wine, $server); starts Xvfb
 # ($xpid, DISPLAY) with openbox when there is one ($wmpid); and sets up a throwaway Wine
 # prefix and HOME under $work. Exits 77 (skipped) when Wine or Xvfb is missing. The
-# program the test starts goes in $gpid, its output in $work/out.txt and $work/err.txt.
+# program the test starts goes in $gpid, its output in $work/out.txt and $work/err.txt:
+# start_game [ARGS...] runs $program with ARGS and waits for its window ($wid), close_game
+# closes that with Alt+F4 and fails unless the program ends with 0.
 xpid=
 wmpid=
 gpid=
@@ -70,3 +72,29 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$work/home"
 printf 'pcm.!default {\n  type null\n}\n' >"$work/home/.asoundrc"
 export HOME="$work/home"
+
+start_game() {
+  ZORVIK_DEBUG=1 "$wine" "$program" "$@" </dev/null >"$work/out.txt" 2>"$work/err.txt" &
+  gpid=$!
+  wid=
+  for _ in $(seq 600); do
+    wid=$(xdotool search --onlyvisible --name '^Zorvik$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window named Zorvik within 60 s"
+}
+
+close_game() {
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 600); do
+    kill -0 "$gpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$gpid" 2>/dev/null && fail "the program still runs 60 s after its window was closed"
+  wait "$gpid"
+  rc=$?
+  gpid=
+  [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
+}
