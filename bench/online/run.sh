@@ -5,7 +5,8 @@ set -uo pipefail
 build=${1:?usage: run.sh <build dir> [reports]}
 work=$(mktemp -d)
 xpid=
-trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../tests/support/children.sh"
+trap 'stop_children "$xpid"; rm -rf "$work"' EXIT
 if [ -z "${DISPLAY:-}" ]; then
   source "$(dirname "$0")/../../tests/support/virtual_display.sh"
   start_virtual_display "$work" 1024x768x24 || { echo "Xvfb did not start" >&2; exit 1; }

@@ -24,7 +24,8 @@ mkdir -p "$work"
 ulimit -n "$(ulimit -Hn)"
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+source tests/support/children.sh
+cleanup() { stop_children "${pids[@]}"; }
 trap cleanup EXIT
 
 start_server() {  # DATA_DIR EXTRA...: sets srv_pid, srv_port

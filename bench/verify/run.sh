@@ -20,7 +20,8 @@ headless=$PWD/build/release/src/zorvik-headless
 work=$PWD/build/release/bench-verify
 rm -rf "$work" && mkdir -p "$work"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+source tests/support/children.sh
+cleanup() { stop_children "${pids[@]}"; }
 trap cleanup EXIT
 load() { awk '{print $1, $2, $3}' /proc/loadavg; }
 cores=$(nproc)

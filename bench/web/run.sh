@@ -8,7 +8,8 @@ web=${2:?usage: run.sh <native build dir> <web build dir> [seconds]}
 seconds=${3:-10}
 work=$(mktemp -d)
 xpid=
-trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../tests/support/children.sh"
+trap 'stop_children "$xpid"; rm -rf "$work"' EXIT
 if [ -z "${DISPLAY:-}" ]; then
   source "$(dirname "$0")/../../tests/support/virtual_display.sh"
   start_virtual_display "$work" 1024x768x24 || { echo "Xvfb did not start" >&2; exit 1; }

@@ -16,10 +16,10 @@ server=/usr/lib/wine/wineserver
 [ -x "$server" ] || server=$(command -v wineserver)
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+source "$(dirname "$0")/../../tests/support/children.sh"
 cleanup() {
   WINEPREFIX="$work/prefix" "$server" -k 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  stop_children "$wmpid" "$xpid"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -17,7 +17,7 @@ smoke_name="register smoke"
 screen=1280x1024x24
 source "$(dirname "$0")/../support/desktop_session.sh"
 spid=
-trap '[ -n "$spid" ] && kill "$spid" 2>/dev/null; cleanup' EXIT
+trap 'stop_children "$spid"; cleanup' EXIT
 
 login=ann@register.example
 password=secret-word-7

@@ -11,10 +11,9 @@ xpid=
 wmpid=
 zpid=
 
+source "$(dirname "$0")/../support/children.sh"
 cleanup() {
-  [ -n "$zpid" ] && kill "$zpid" 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  stop_children "$zpid" "$wmpid" "$xpid"
   rm -rf "$work"
 }
 trap cleanup EXIT

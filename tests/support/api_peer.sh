@@ -10,7 +10,7 @@ start_api_peer() {
   python3 "$support/api_peer.py" "$work/api-port" "$support/../../assets/attract/attract.zvr" \
     "$1" >"$work/api.txt" 2>&1 &
   api_peer_pid=$!
-  trap 'kill $api_peer_pid 2>/dev/null; cleanup' EXIT
+  trap 'stop_children "$api_peer_pid"; cleanup' EXIT
   for _ in $(seq 200); do [ -s "$work/api-port" ] && break; sleep 0.05; done
   [ -s "$work/api-port" ] || fail "the API stand-in did not start"
   api_url="http://127.0.0.1:$(cat "$work/api-port")"

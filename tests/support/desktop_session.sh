@@ -9,10 +9,10 @@ zpid=
 mkdir -p "$out"
 rm -f "$out"/*.png
 
+source "$(dirname "${BASH_SOURCE[0]}")/children.sh"
 cleanup() {
-  [ -n "$zpid" ] && kill -CONT "$zpid" 2>/dev/null && kill "$zpid" 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  signal_children CONT "$zpid"
+  stop_children "$zpid" "$wmpid" "$xpid"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -10,11 +10,11 @@ xpid=
 wmpid=
 gpid=
 
+source "$(dirname "${BASH_SOURCE[0]}")/children.sh"
 cleanup() {
-  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null
+  stop_children "$gpid"
   [ -n "${WINEPREFIX:-}" ] && [ -x "$server" ] && "$server" -k 2>/dev/null
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  stop_children "$wmpid" "$xpid"
   rm -rf "$work"
 }
 trap cleanup EXIT
