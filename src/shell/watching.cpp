@@ -186,13 +186,10 @@ void endWatching() {
 
 bool startWatchingFile(const std::string& path, std::string& why) {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> bytes = platform::readWholeFile(path, size);
+    std::unique_ptr<uint8_t[]> bytes =
+        platform::readWholeFile(path, size, uint32_t(record::kMaxFileBytes));
     if (!bytes) {
-        why = "it cannot be read";
-        return false;
-    }
-    if (size > record::kMaxFileBytes) {
-        why = "the file is larger than 1 MiB";
+        why = size > record::kMaxFileBytes ? "the file is larger than 1 MiB" : "it cannot be read";
         return false;
     }
     return startWatching(std::vector<uint8_t>(bytes.get(), bytes.get() + size), why);

@@ -3,7 +3,11 @@
 // ends at the first key.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "engine/input.h"
 #include "engine/scene.h"
@@ -18,6 +22,7 @@
 #include "shell/headless/headless_session.h"
 #include "shell/shell_state.h"
 #include "shell/watching.h"
+#include "support/temp_dir.h"
 
 using namespace zorvik;
 
@@ -115,4 +120,32 @@ TEST(Watching, TheAttractModeStartsAfterTheIdleTimeAndEndsAtAKey) {
     // The Space acted on the title as always: the game starts.
     for (int i = 0; i < 3; ++i) session.pass();
     EXPECT_EQ(session.game().currentScene(), &session.game().scenes().playScene);
+}
+
+// A file named on the command line or picked to watch: what cannot be shown is said, and a
+// file too large for any recording is refused by its size, not read into memory first.
+TEST(Watching, AFileThatCannotBeShownIsSaidWithoutReadingItWhole) {
+    const TempDir scratch;
+    const std::filesystem::path dir = scratch.dir;
+    auto sparse = [&](const char* name, std::uintmax_t bytes) {
+        const std::filesystem::path p = dir / name;
+        std::ofstream(p, std::ios::binary).put('Z');
+        std::filesystem::resize_file(p, bytes);
+        return p.string();
+    };
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {(dir / "missing.zvr").string(), "it cannot be read"},
+        {dir.string(), "it cannot be read"},
+        {sparse("just-over.zvr", record::kMaxFileBytes + 1), "the file is larger than 1 MiB"},
+        {sparse("three-gib.zvr", std::uintmax_t(3) << 30), "the file is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(startWatchingFile(c.path, why)) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
 }
