@@ -125,8 +125,10 @@ const Site::Route* Site::find(const Request& req, bool& wrongMethod) const {
 void Site::call(const Route& route, const Request& req, Response& res) {
     try {
         route.handler(req, res);
-    } catch (const ServiceBusy&) {
-        // No database connection came free in time: busy, as when every worker is taken.
+    } catch (const ServiceBusy& e) {
+        // No database connection came free in time, or the database is down for now: busy,
+        // as when every worker is taken. An outage's own words go to the log.
+        if (dynamic_cast<const ServiceUnreachable*>(&e)) logEvent("error", e.what());
         res = Response{};
         busy(req, res);
     } catch (const std::exception& e) {

@@ -74,6 +74,9 @@ ReportOutcome ReportService::take(const std::string& body, const std::string& pe
         else if (d.scorePlusBytes != static_cast<std::int64_t>(v.score) + v.byteCount)
             flag = "fb mismatch";
         return store(d, tokenHash(body), member->id, peer, flag, keys);
+    } catch (const DatabaseUnreachable& e) {
+        if (counted) giveBackPasswordAttempt(db_, keys);
+        return {st::kUnavailable, "Server busy; try again in a minute", "", "busy", e.what()};
     } catch (const DatabaseBusy&) {
         if (counted) giveBackPasswordAttempt(db_, keys);
         return {st::kUnavailable, "Server busy; try again in a minute", "", "busy"};

@@ -25,8 +25,10 @@ namespace zorvik::server {
 bool servicesInit();
 
 // Thrown by the calls that answer no result of their own (the session's member, the lists)
-// when no database connection came free in time: the page answers 503.
+// when no database connection came free in time, or the database cannot be reached now
+// (ServiceUnreachable, whose what() holds the database's words): the page answers 503.
 using ServiceBusy = DatabaseBusy;
+using ServiceUnreachable = DatabaseUnreachable;
 // Any other database failure; what() holds the database's own words.
 using ServiceError = DatabaseError;
 

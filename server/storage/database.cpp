@@ -157,7 +157,7 @@ public:
         if (PQstatus(conn_) != CONNECTION_OK) {
             std::string msg = PQerrorMessage(conn_);
             PQfinish(conn_);
-            throw DatabaseError("cannot connect to PostgreSQL: " + msg);
+            throw DatabaseUnreachable("cannot connect to PostgreSQL: " + msg);
         }
         script("SET client_min_messages = warning");
     }
@@ -214,7 +214,7 @@ public:
             PQclear(r);
             PQreset(conn_);
             if (PQstatus(conn_) != CONNECTION_OK)
-                throw DatabaseError("PostgreSQL connection lost: " + linkError());
+                throw DatabaseUnreachable("PostgreSQL connection lost: " + linkError());
             reconnects_.fetch_add(1);
             r = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
                              ptrs.data(), nullptr, nullptr, 0);

@@ -31,6 +31,12 @@ struct DatabaseBusy : DatabaseError {
     using DatabaseError::DatabaseError;
 };
 
+// The database cannot be reached now (down or restarting): for a caller the same as busy,
+// a moment's refusal to try again, not a fault of the request.
+struct DatabaseUnreachable : DatabaseBusy {
+    using DatabaseBusy::DatabaseBusy;
+};
+
 enum class Dialect { Sqlite, Postgres };
 
 class Connection {
